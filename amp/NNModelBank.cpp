@@ -1,0 +1,135 @@
+#include "NNModelBank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+NNModelBank::NNModelBank()
+{
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    highPass.setCutoffFrequency (highPassHz);
+}
+
+void NNModelBank::prepare (double newSampleRate, int newMaximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    maximumBlockSize = newMaximumBlockSize;
+
+    highPass.reset();
+    highPass.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maximumBlockSize)), 2 });
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    highPass.setCutoffFrequency (highPassHz);
+
+    for (auto& smoother : gainSmoothers)
+        resetGainSmoother (smoother);
+}
+
+juce::Result NNModelBank::loadModel (const char* modelText, size_t numBytes, int type, int size, bool resetAfterLoading)
+{
+    if (type != networkTypeLstm || size != sizeIndexHidden32)
+        return juce::Result::fail ("Preamp model: only the LSTM network of 32 units (type 0, size index 12) is built, not type "
+                                   + juce::String (type) + " with size index " + juce::String (size));
+
+    auto weights = std::make_unique<PreampModelWeights>();
+    if (auto parsed = PreampModelWeights::parse (modelText, numBytes, *weights); parsed.failed())
+        return parsed;
+
+    networkType = type;
+    sizeIndex = size;
+    loadModel (*weights, resetAfterLoading);
+    return juce::Result::ok();
+}
+
+void NNModelBank::loadModel (const PreampModelWeights& weights, bool resetAfterLoading) noexcept
+{
+    loading.exchange (true);
+
+    const auto delay = sampleRateRatio();
+    for (auto& slot : slots)
+    {
+        slot.network.setWeights (weights);
+        slot.network.prepare (delay);
+    }
+    modelLoaded = true;
+
+    if (resetAfterLoading)
+        reset();
+    else
+        loading.exchange (false);
+}
+
+void NNModelBank::reset() noexcept
+{
+    for (size_t channel = 0; channel < slots.size(); ++channel)
+    {
+        auto& network = slots[channel].network;
+        auto& smoother = gainSmoothers[channel];
+        network.reset();
+        resetGainSmoother (smoother);
+
+        // A cleared LSTM state is not the state it settles into on silence:
+        // a few silent steps let the first real sample start from there.
+        for (int i = 0; i < warmUpSteps; ++i)
+            network.process (0.0f, smoother.getTargetValue());
+    }
+    loading.exchange (false);
+}
+
+void NNModelBank::setGainTarget (float gain) noexcept
+{
+    for (auto& smoother : gainSmoothers)
+        smoother.setTargetValue (gain);
+}
+
+void NNModelBank::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (loading.load() || ! modelLoaded || isSilent (buffer))
+        return;
+
+    const auto numChannels = std::min (buffer.getNumChannels(), static_cast<int> (slots.size()));
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& network = slots[(size_t) channel].network;
+        auto& smoother = gainSmoothers[(size_t) channel];
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto gain = smoother.getNextValue();
+            samples[i] += network.process (samples[i], gain);
+        }
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = highPass.processSample (channel, samples[i]);
+    }
+    highPass.snapToZero();
+}
+
+float NNModelBank::sampleRateRatio() const noexcept
+{
+    return static_cast<float> (std::max (1.0, sampleRate / modelSampleRate));
+}
+
+void NNModelBank::resetGainSmoother (juce::SmoothedValue<float>& smoother) noexcept
+{
+    smoother.reset (sampleRate, gainRampSeconds);
+    smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+}
+
+bool NNModelBank::isSilent (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        peak = std::max (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+
+    if (! (peak > 0.0f))
+        return true;
+
+    const auto levelDb = std::max (silenceThresholdDb, 20.0f * std::log10 (peak));
+    return levelDb <= silenceThresholdDb;
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "VontraNNDistortionFullGain.h"
+#include "support/AllocationCounter.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace
+{
+    /** Resource look-up over the committed model files, named as in the
+        embedded resource table ("FLAT_json" is resources/models/FLAT.json). */
+    const char* committedModel (const char* resourceName, int& numBytes)
+    {
+        static std::map<std::string, juce::MemoryBlock> files;
+        auto name = juce::String (resourceName);
+        if (! name.endsWith ("_json"))
+            return nullptr;
+
+        auto& data = files[resourceName];
+        if (data.isEmpty())
+            juce::File (KESTROVAN_SOURCE_DIR).getChildFile ("resources/models/" + name.dropLastCharacters (5) + ".json").loadFileAsData (data);
+
+        numBytes = static_cast<int> (data.getSize());
+        return numBytes > 0 ? static_cast<const char*> (data.getData()) : nullptr;
+    }
+
+    const char* noResources (const char*, int& numBytes)
+    {
+        numBytes = 0;
+        return nullptr;
+    }
+
+    juce::AudioBuffer<float> strum (int numChannels, int numSamples, double sampleRate, int offset)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto t = (offset + i) / sampleRate;
+                double sum = 0.0;
+                for (const auto f : { 82.4, 123.5, 164.8, 207.7 })
+                    sum += std::sin (2 * juce::MathConstants<double>::pi * f * t);
+                buffer.setSample (channel, i, static_cast<float> (0.15 * sum * std::exp (-1.5 * t)));
+            }
+        return buffer;
+    }
+
+    double rmsDb (const juce::AudioBuffer<float>& buffer)
+    {
+        double sum = 0.0;
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                sum += juce::square ((double) buffer.getSample (channel, i));
+        return 10.0 * std::log10 (sum / (buffer.getNumChannels() * buffer.getNumSamples()) + 1e-30);
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    return false;
+        return true;
+    }
+}
+
+TEST (PreampDistortion, EveryModelLoadsAndPlaysAtCommonSampleRates)
+{
+    VontraNNDistortionFullGain distortion (committedModel);
+    for (auto model : { PreampModelLibrary::Model::boostPowerAmp, PreampModelLibrary::Model::flatPowerAmp,
+                        PreampModelLibrary::Model::boost, PreampModelLibrary::Model::flat })
+        ASSERT_TRUE (distortion.getModelLibrary().getLoadResult (model).wasOk())
+            << distortion.getModelLibrary().getLoadResult (model).getErrorMessage();
+
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto boost : { false, true })
+            for (const auto powerAmp : { false, true })
+            {
+                const auto what = "at " + std::to_string ((int) sampleRate) + " Hz, boost " + std::to_string (boost)
+                                  + ", power amp " + std::to_string (powerAmp);
+                constexpr int blockSize = 256;
+                distortion.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+                ASSERT_TRUE (distortion.selectModel (boost, powerAmp, true).wasOk()) << what;
+                distortion.setGain (6.0f);
+
+                double loudest = -300.0;
+                for (int offset = 0; offset < (int) sampleRate / 2; offset += blockSize)
+                {
+                    auto block = strum (2, blockSize, sampleRate, offset);
+                    distortion.process (block);
+                    ASSERT_TRUE (allFinite (block)) << what;
+                    loudest = std::max (loudest, rmsDb (block));
+                }
+                EXPECT_GT (loudest, -30.0) << what;
+                EXPECT_LT (loudest, 0.0) << what;
+
+                // A second of silence after the strum comes out silent.
+                juce::AudioBuffer<float> silence (2, blockSize);
+                for (int i = 0; i < (int) sampleRate; i += blockSize)
+                {
+                    silence.clear();
+                    distortion.process (silence);
+                }
+                EXPECT_LT (rmsDb (silence), -90.0) << what;
+            }
+}
+
+TEST (PreampDistortion, ASwitchChangeCrossfadesOverOneBlockFromTheOldModel)
+{
+    constexpr int blockSize = 128;
+    VontraNNDistortionFullGain switching (committedModel), stayingFlat (committedModel), startingBoosted (committedModel);
+    for (auto* d : { &switching, &stayingFlat, &startingBoosted })
+    {
+        d->prepare ({ 44100.0, (juce::uint32) blockSize, 2 });
+        d->setGain (5.0f);
+    }
+    switching.selectModel (false, false, true);
+    stayingFlat.selectModel (false, false, true);
+    startingBoosted.selectModel (true, false, true);
+
+    auto first = strum (2, blockSize, 44100.0, 0);
+    auto firstFlat = first;
+    switching.process (first);
+    stayingFlat.process (firstFlat);
+
+    // Boost on: the new model goes into the other bank; the first block after
+    // starts on the old model and ends (n - 1) / n of the way to the new one.
+    const auto before = switching.getActiveBank();
+    ASSERT_TRUE (switching.selectModel (true, false, false).wasOk());
+    EXPECT_NE (switching.getActiveBank(), before);
+    EXPECT_TRUE (switching.isCrossfadePending());
+    EXPECT_FLOAT_EQ (switching.getOutputGainDb (switching.getActiveBank()), -4.0f);
+
+    auto second = strum (2, blockSize, 44100.0, blockSize);
+    auto secondFlat = second;
+    switching.process (second);
+    stayingFlat.process (secondFlat);
+    EXPECT_FALSE (switching.isCrossfadePending());
+    EXPECT_NEAR (second.getSample (0, 0), secondFlat.getSample (0, 0), 1e-6f);
+    EXPECT_GT (std::abs (second.getSample (0, blockSize - 1) - secondFlat.getSample (0, blockSize - 1)), 1e-4f);
+}
+
+TEST (PreampDistortion, MissingModelsLeaveTheSignalUnprocessedWithAClearError)
+{
+    VontraNNDistortionFullGain distortion (noResources);
+    distortion.prepare ({ 44100.0, 64, 1 });
+    const auto result = distortion.selectModel (true, true, true);
+    ASSERT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("BOOST_PWR_json")) << result.getErrorMessage();
+
+    auto block = strum (1, 64, 44100.0, 0);
+    distortion.process (block);
+    EXPECT_TRUE (allFinite (block));
+}
+
+TEST (PreampDistortion, SwitchingModelsOnTheAudioThreadDoesNotAllocate)
+{
+    VontraNNDistortionFullGain distortion (committedModel);
+    distortion.prepare ({ 48000.0, 512, 2 });
+    distortion.selectModel (false, false, true);
+    auto block = strum (2, 512, 48000.0, 0);
+
+    AllocationCounter::Scope scope;
+    distortion.process (block);
+    distortion.selectModel (true, true, false);
+    distortion.setGain (9.0f);
+    distortion.process (block);
+    distortion.process (block);
+    EXPECT_EQ (scope.allocationsSince(), 0u);
+}

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include "NNModelBank.h"
+#include "PreampNetwork.h"
+#include "support/AllocationCounter.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace
+{
+    juce::File sourceFile (const juce::String& relativePath)
+    {
+        return juce::File (KESTROVAN_SOURCE_DIR).getChildFile (relativePath);
+    }
+
+    juce::String modelText (const juce::String& name)
+    {
+        return sourceFile ("resources/models/" + name + ".json").loadFileAsString();
+    }
+
+    PreampModelWeights parsedModel (const juce::String& name)
+    {
+        PreampModelWeights weights;
+        const auto text = modelText (name).toStdString();
+        const auto result = PreampModelWeights::parse (text.data(), text.size(), weights);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        return weights;
+    }
+
+    juce::Result loadText (NNModelBank& bank, const std::string& text)
+    {
+        return bank.loadModel (text.data(), text.size(), NNModelBank::networkTypeLstm, NNModelBank::sizeIndexHidden32, true);
+    }
+
+    std::vector<LstmStepKernel::Function> availableKernels()
+    {
+        std::vector<LstmStepKernel::Function> kernels { LstmStepKernel::portable() };
+        if (auto* vector = LstmStepKernel::avx2Fma())
+            kernels.push_back (vector);
+        return kernels;
+    }
+
+    /** A plucked-string-like test signal: a decaying, slightly detuned pair of tones. */
+    juce::AudioBuffer<float> guitarBlock (int numChannels, int numSamples, double sampleRate, float level = 0.4f)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto t = i / sampleRate;
+                const auto tone = std::sin (2 * juce::MathConstants<double>::pi * 196.0 * t)
+                                  + 0.5 * std::sin (2 * juce::MathConstants<double>::pi * 247.5 * t + channel);
+                buffer.setSample (channel, i, static_cast<float> (level * std::exp (-3.0 * t) * tone / 1.5));
+            }
+        return buffer;
+    }
+
+    void expectSameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i)) << "channel " << channel << " sample " << i;
+    }
+
+    /** Straightforward double-precision LSTM with a fractional recurrent delay,
+        written from the definition: the state fed back at step n is the state
+        at time n - D, linearly interpolated between whole steps (zero before
+        the start); the output is the dense layer on that same delayed state. */
+    std::vector<double> referenceNetwork (const PreampModelWeights& w, const std::vector<float>& x,
+                                          const std::vector<float>& g, double delay)
+    {
+        constexpr int units = PreampModelWeights::numUnits;
+        constexpr int columns = PreampModelWeights::numGateColumns;
+        std::vector<std::vector<double>> hs, cs;
+        const auto stateAt = [] (const std::vector<std::vector<double>>& states, double time) {
+            std::vector<double> result (units, 0.0);
+            const auto lower = static_cast<long> (std::floor (time));
+            const auto fraction = time - static_cast<double> (lower);
+            for (int u = 0; u < units; ++u)
+            {
+                const auto a = lower >= 0 ? states[(size_t) lower][(size_t) u] : 0.0;
+                const auto b = lower + 1 >= 0 && fraction > 0 ? states[(size_t) (lower + 1)][(size_t) u] : 0.0;
+                result[(size_t) u] = (1 - fraction) * a + fraction * b;
+            }
+            return result;
+        };
+        const auto sigmoid = [] (double z) { return 1.0 / (1.0 + std::exp (-z)); };
+
+        std::vector<double> out;
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            const auto time = static_cast<double> (n) - delay;
+            const auto h = stateAt (hs, time);
+            const auto c = stateAt (cs, time);
+            std::vector<double> z (columns);
+            for (int k = 0; k < columns; ++k)
+            {
+                z[(size_t) k] = w.bias[(size_t) k] + x[n] * (double) w.inputKernel[(size_t) k] + g[n] * (double) w.inputKernel[(size_t) (columns + k)];
+                for (int j = 0; j < units; ++j)
+                    z[(size_t) k] += h[(size_t) j] * w.recurrentKernel[(size_t) (j * columns + k)];
+            }
+            std::vector<double> newH (units), newC (units);
+            for (int u = 0; u < units; ++u)
+            {
+                newC[(size_t) u] = sigmoid (z[(size_t) (units + u)]) * c[(size_t) u]
+                                   + sigmoid (z[(size_t) u]) * std::tanh (z[(size_t) (2 * units + u)]);
+                newH[(size_t) u] = sigmoid (z[(size_t) (3 * units + u)]) * std::tanh (newC[(size_t) u]);
+            }
+            hs.push_back (newH);
+            cs.push_back (newC);
+
+            const auto delayed = stateAt (hs, static_cast<double> (n + 1) - delay);
+            double y = w.denseBias;
+            for (int u = 0; u < units; ++u)
+                y += w.denseKernel[(size_t) u] * delayed[(size_t) u];
+            out.push_back (y);
+        }
+        return out;
+    }
+}
+
+TEST (PreampNetwork, AgreesWithTheTrainingToolsForwardPass)
+{
+    const auto vector = juce::JSON::parse (sourceFile ("tests/data/amp_model_vector.json"));
+    ASSERT_TRUE (vector.isObject());
+    const auto weights = parsedModel (juce::File::createFileWithoutCheckingPath (vector["model"].toString()).getFileNameWithoutExtension());
+    const auto* input = vector["input"].getArray();
+    const auto* gain = vector["gain"].getArray();
+    const auto* expected = vector["network_output"].getArray();
+    ASSERT_TRUE (input != nullptr && gain != nullptr && expected != nullptr);
+    ASSERT_EQ (input->size(), expected->size());
+
+    for (auto kernel : availableKernels())
+    {
+        PreampNetwork network;
+        network.setKernel (kernel);
+        network.setWeights (weights);
+        network.prepare (1.0f);
+        double worst = 0.0;
+        for (int i = 0; i < input->size(); ++i)
+        {
+            const auto y = network.process (static_cast<float> ((*input)[i]), static_cast<float> ((*gain)[i]));
+            worst = std::max (worst, std::abs (y - static_cast<double> ((*expected)[i])));
+        }
+        EXPECT_LT (worst, 1e-5) << (kernel == LstmStepKernel::portable() ? "portable kernel" : "AVX2/FMA kernel");
+    }
+}
+
+TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
+{
+    const auto weights = parsedModel ("BOOST_PWR");
+    std::vector<float> x, g;
+    juce::Random random (42);
+    for (int i = 0; i < 600; ++i)
+    {
+        x.push_back (0.5f * std::sin (0.07f * i) + 0.05f * (random.nextFloat() - 0.5f));
+        g.push_back (0.3f + 0.4f * i / 600.0f);
+    }
+
+    // 44.1, 48, 88.2 (a whole delay of 2) and 96 kHz.
+    for (const auto delay : { 1.0f, 1.0884354f, 2.0f, 2.1768707f })
+    {
+        const auto expected = referenceNetwork (weights, x, g, delay);
+        for (auto kernel : availableKernels())
+        {
+            PreampNetwork network;
+            network.setKernel (kernel);
+            network.setWeights (weights);
+            network.prepare (delay);
+            double worst = 0.0;
+            for (size_t i = 0; i < x.size(); ++i)
+                worst = std::max (worst, std::abs (network.process (x[i], g[i]) - expected[i]));
+            EXPECT_LT (worst, 1e-5) << "delay " << delay;
+        }
+    }
+}
+
+TEST (NNModelBank, SampleRateCorrectionFollowsThePreparedRate)
+{
+    const struct { double sampleRate; float delay; } cases[] = {
+        { 22050.0, 1.0f }, { 44100.0, 1.0f }, { 48000.0, 1.0884354f }, { 96000.0, 2.1768707f }, { 192000.0, 4.3537415f },
+    };
+    const auto text = modelText ("FLAT").toStdString();
+    for (const auto& c : cases)
+    {
+        NNModelBank bank;
+        bank.prepare (c.sampleRate, 256);
+        ASSERT_TRUE (loadText (bank, text).wasOk());
+        EXPECT_NEAR (bank.getSampleRateCorrection(), c.delay, 1e-6) << c.sampleRate;
+        EXPECT_NEAR (bank.getNetwork (1).getDelaySamples(), c.delay, 1e-6) << c.sampleRate;
+    }
+}
+
+TEST (NNModelBank, SilentBlocksPassUnchangedAndLeaveTheStateAlone)
+{
+    const auto weights = parsedModel ("FLAT");
+    NNModelBank withSilence, without;
+    for (auto* bank : { &withSilence, &without })
+    {
+        bank->prepare (48000.0, 256);
+        bank->setGainTarget (0.2f);
+        bank->loadModel (weights, true);
+    }
+
+    auto first = guitarBlock (2, 256, 48000.0);
+    auto firstCopy = first;
+    withSilence.process (first);
+    without.process (firstCopy);
+
+    // The gain moves just before the silent blocks: a skipped block must not advance its ramp either.
+    withSilence.setGainTarget (0.9f);
+    without.setGainTarget (0.9f);
+    for (const auto level : { 0.0f, 3.0e-7f })
+    {
+        juce::AudioBuffer<float> quiet (2, 256);
+        quiet.clear();
+        quiet.setSample (1, 100, level);
+        const auto untouched = quiet;
+        withSilence.process (quiet);
+        expectSameSamples (quiet, untouched);
+    }
+    EXPECT_FLOAT_EQ (withSilence.getGainSmoother (0).getCurrentValue(), without.getGainSmoother (0).getCurrentValue());
+
+    auto second = guitarBlock (2, 256, 48000.0);
+    auto secondCopy = second;
+    withSilence.process (second);
+    without.process (secondCopy);
+    expectSameSamples (second, secondCopy);
+}
+
+TEST (NNModelBank, OneChannelUsesOnlyTheFirstNetworkAndSmoother)
+{
+    NNModelBank bank;
+    bank.prepare (44100.0, 128);
+    bank.loadModel (parsedModel ("BOOST"), true);
+    bank.setGainTarget (1.0f);
+    auto block = guitarBlock (1, 128, 44100.0);
+    bank.process (block);
+    EXPECT_GT (bank.getGainSmoother (0).getCurrentValue(), 0.0f);
+    EXPECT_EQ (bank.getGainSmoother (1).getCurrentValue(), 0.0f);
+}
+
+TEST (NNModelBank, RefusesAMalformedOrMismatchedModelAndKeepsThePreviousOne)
+{
+    const auto good = modelText ("FLAT");
+    const auto lstm16 = good.replace ("[\r\n                null,\r\n                null,\r\n                32\r\n            ]",
+                                      "[\r\n                null,\r\n                null,\r\n                16\r\n            ]");
+    ASSERT_NE (lstm16, good) << "the shape entry was not found in the model text";
+    auto oneGateMissing = juce::JSON::parse (good);
+    oneGateMissing["layers"][0]["weights"][2].getArray()->removeLast();
+    auto wrongInputs = juce::JSON::parse (good);
+    wrongInputs["in_shape"].getArray()->set (2, 3);
+    auto gruLayer = juce::JSON::parse (good);
+    gruLayer["layers"][0].getDynamicObject()->setProperty ("type", "gru");
+    auto tanhOutput = juce::JSON::parse (good);
+    tanhOutput["layers"][1].getDynamicObject()->setProperty ("activation", "tanh");
+    auto textInKernel = juce::JSON::parse (good);
+    textInKernel["layers"][1]["weights"][0][5].getArray()->set (0, "x");
+    auto oneLayer = juce::JSON::parse (good);
+    oneLayer["layers"].getArray()->removeLast();
+
+    const struct { const char* what; juce::String text; int type; int sizeIndex; } cases[] = {
+        { "empty text", "", 0, 12 },
+        { "not JSON", "{ \"in_shape\": [null, null, 2], ", 0, 12 },
+        { "truncated file", good.substring (0, good.length() / 2), 0, 12 },
+        { "16 units", lstm16, 0, 12 },
+        { "missing bias entry", juce::JSON::toString (oneGateMissing), 0, 12 },
+        { "three inputs", juce::JSON::toString (wrongInputs), 0, 12 },
+        { "GRU layer", juce::JSON::toString (gruLayer), 0, 12 },
+        { "activated output", juce::JSON::toString (tanhOutput), 0, 12 },
+        { "text as weight", juce::JSON::toString (textInKernel), 0, 12 },
+        { "one layer", juce::JSON::toString (oneLayer), 0, 12 },
+        { "GRU asked for", good, 1, 12 },
+        { "other size asked for", good, 0, 15 },
+    };
+
+    for (const auto& c : cases)
+    {
+        NNModelBank reference;
+        reference.prepare (44100.0, 256);
+        ASSERT_TRUE (loadText (reference, good.toStdString()).wasOk());
+
+        NNModelBank bank;
+        bank.prepare (44100.0, 256);
+        ASSERT_TRUE (loadText (bank, good.toStdString()).wasOk());
+
+        const auto text = c.text.toStdString();
+        const auto result = bank.loadModel (text.data(), text.size(), c.type, c.sizeIndex, true);
+        EXPECT_TRUE (result.failed()) << c.what;
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("Preamp model: ")) << c.what << ": " << result.getErrorMessage();
+        EXPECT_FALSE (bank.isLoading()) << c.what;
+
+        // The previous model plays on exactly as a bank that never saw the bad text.
+        auto played = guitarBlock (2, 256, 44100.0);
+        auto expected = played;
+        bank.process (played);
+        reference.process (expected);
+        expectSameSamples (played, expected);
+    }
+}
+
+TEST (NNModelBank, ProcessingAndSwappingPreparedWeightsDoNotAllocate)
+{
+    const auto flat = parsedModel ("FLAT");
+    const auto boost = parsedModel ("BOOST");
+    NNModelBank bank;
+    bank.prepare (96000.0, 512);
+    bank.loadModel (flat, true);
+    auto block = guitarBlock (2, 512, 96000.0);
+
+    AllocationCounter::Scope scope;
+    bank.process (block);
+    bank.loadModel (boost, true);
+    bank.setGainTarget (0.7f);
+    bank.process (block);
+    EXPECT_EQ (scope.allocationsSince(), 0u);
+}
