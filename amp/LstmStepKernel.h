@@ -11,8 +11,11 @@
         z = inputKernel^T [x, g] + recurrentKernel^T h + bias
         i = sigmoid (z_i), f = sigmoid (z_f), k = tanh (z_c), o = sigmoid (z_o)
         c = f c + i k,  h = o tanh (c)
-    with the exact logistic function and tanh (the vector kernel evaluates
-    them through an exponential accurate to a few units in the last place).
+    with the logistic function and tanh exact to single precision: the
+    portable code calls std::exp and std::tanh; the vector kernel evaluates
+    them through a polynomial exponential (relative error 2.2e-7) and a
+    Newton-refined reciprocal, so both agree with each other and with a
+    double-precision forward pass to well within 1e-5.
 */
 class LstmStepKernel
 {
