@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""Generates every embedded image of Kestrovan (and the folder icon's SVG).
+
+Usage:
+  generate_artwork.py [--out DIR]                 write the files (default resources/images)
+  generate_artwork.py --check [DIR]               render again and compare with DIR
+  generate_artwork.py --contact-sheet PNG [DIR]   one picture of all the artwork in DIR
+
+Drawing is deterministic (fixed seeds, text from font outlines); it needs
+python3-cairo, python3-numpy, python3-scipy, python3-fonttools, python3-pil,
+fonts-lato, fonts-roboto-unhinted and the npm fonts of tools/fonts.
+"""
+
+import argparse
+import io
+import os
+import sys
+
+import numpy as np
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from artwork import controls, icons, panels  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_OUT = os.path.join(HERE, "..", "resources", "images")
+
+
+def stomp_knob_files():
+    bottom, cap, marker = controls.stomp_knob_layers()
+    return {"kestrovan_knob_bottom.png": bottom, "kestrovan_knob_cap.png": cap,
+            "kestrovan_knob_marker.png": marker}
+
+
+def render_all():
+    """File name -> cairo surface (or bytes for the SVG)."""
+    files = {
+        "vontra_logo_black.png": icons.maker_logo(light=False),
+        "vontra_logo_white.png": icons.maker_logo(light=True),
+        "half_octagon.png": icons.half_octagon(),
+        "kestrovan_bg.png": panels.stomp_panel(),
+        "kestrovan_boost_switch.png": controls.boost_button(pressed=False),
+        "kestrovan_cab.png": panels.cabinet_panel(),
+        "kestrovan_diode.png": controls.lit_led(),
+        "kestrovan_power_amp_bg.png": panels.amp_panel(),
+        "kestrovan_power_amp_big_switch.png": controls.power_toggle(),
+        "kestrovan_power_amp_diode.png": controls.lit_pilot(),
+        "kestrovan_power_amp_knob.png": controls.filmstrip_knob(),
+        "kestrovan_switch.png": controls.footswitch(),
+        "Kestrovan.png": icons.app_icon(128),
+        "icon1024.png": icons.app_icon(1024),
+        "icon128.png": icons.app_icon(512),
+        "icon512.png": icons.app_icon(512),
+        "folder.svg": icons.FOLDER_SVG.encode(),
+    }
+    files.update(stomp_knob_files())
+    files.update(icons.icons())
+    return files
+
+
+def encoded(item):
+    if isinstance(item, bytes):
+        return item
+    buffer = io.BytesIO()
+    item.write_to_png(buffer)
+    return buffer.getvalue()
+
+
+def decode(data):
+    return np.asarray(Image.open(io.BytesIO(data)).convert("RGBA"), dtype=np.int16)
+
+
+def write_all(out):
+    os.makedirs(out, exist_ok=True)
+    for name, item in sorted(render_all().items()):
+        data = encoded(item)
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+        print(f"wrote {name} ({len(data)} bytes)")
+
+
+def check(directory):
+    """Identical bytes pass; otherwise the decoded pixels may differ by at most
+    3 levels on at most 0.5 % of the pixels (library versions round differently)."""
+    failures = 0
+    for name, item in sorted(render_all().items()):
+        path = os.path.join(directory, name)
+        if not os.path.exists(path):
+            print(f"MISSING {name}")
+            failures += 1
+            continue
+        with open(path, "rb") as f:
+            actual = f.read()
+        expected = encoded(item)
+        if actual == expected:
+            print(f"ok      {name}")
+            continue
+        if name.endswith(".png"):
+            a, b = decode(actual), decode(expected)
+            if a.shape == b.shape:
+                diff = np.abs(a - b).max(axis=-1)
+                if diff.max() <= 3 or np.mean(diff > 3) < 0.005:
+                    print(f"ok      {name} (pixels within tolerance)")
+                    continue
+        print(f"DIFFERS {name}: rerun tools/generate_artwork.py and commit the result")
+        failures += 1
+    return failures == 0
+
+
+def contact_sheet(directory, target):
+    """All images on a dark background, each scaled to fit a cell, with the
+    filmstrip and the two-state images shown frame by frame."""
+    from artwork.canvas import draw_text
+    import cairo
+    names = sorted(n for n in os.listdir(directory) if n.endswith(".png"))
+    tiles = []
+    for name in names:
+        image = Image.open(os.path.join(directory, name)).convert("RGBA")
+        if name == "kestrovan_power_amp_knob.png":
+            for frame in (0, 25, 50, 75, 100):
+                tiles.append((f"knob frame {frame}", image.crop((0, frame * 324, 332, frame * 324 + 324))))
+        elif name in ("kestrovan_switch.png", "kestrovan_power_amp_big_switch.png"):
+            half = image.height // 2
+            tiles.append((name[:-4] + " off", image.crop((0, 0, image.width, half))))
+            tiles.append((name[:-4] + " on", image.crop((0, half, image.width, 2 * half))))
+        else:
+            tiles.append((name[:-4], image))
+    big = [t for t in tiles if t[1].width >= 1000]
+    small = [t for t in tiles if t[1].width < 1000]
+    cell, label_h, columns = 200, 26, 8
+    rows = (len(small) + columns - 1) // columns
+    big_h = 560
+    width = columns * cell
+    sheet = Image.new("RGBA", (width, big_h + rows * (cell + label_h) + 20), (28, 28, 31, 255))
+    x = 10
+    for title, image in big:
+        scale = (big_h - 40) / image.height
+        thumb = image.resize((max(1, int(image.width * scale)), big_h - 40), Image.LANCZOS)
+        sheet.alpha_composite(thumb, (x, 10))
+        x += thumb.width + 20
+    for i, (title, image) in enumerate(small):
+        r, c = divmod(i, columns)
+        scale = min((cell - 20) / image.width, (cell - 20) / image.height)
+        thumb = image.resize((max(1, int(image.width * scale)), max(1, int(image.height * scale))), Image.LANCZOS)
+        ox = c * cell + (cell - thumb.width) // 2
+        oy = big_h + r * (cell + label_h) + (cell - thumb.height) // 2
+        if "icon" in title or title.startswith("headphones"):
+            backing = Image.new("RGBA", thumb.size, (70, 70, 76, 255))
+            sheet.alpha_composite(backing, (ox, oy))
+        sheet.alpha_composite(thumb, (ox, oy))
+    surface_data = io.BytesIO()
+    sheet.save(surface_data, "PNG")
+    import cairo as _cairo
+    surface_data.seek(0)
+    surface = _cairo.ImageSurface.create_from_png(surface_data)
+    ctx = _cairo.Context(surface)
+    for i, (title, _) in enumerate(small):
+        r, c = divmod(i, columns)
+        draw_text(ctx, title[:30], "condensed", 13, c * cell + cell / 2, big_h + r * (cell + label_h) + cell + 8,
+                  (0.8, 0.8, 0.8, 1))
+    os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
+    surface.write_to_png(target)
+    print(f"wrote {target}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", default=DEFAULT_OUT)
+    parser.add_argument("--check", nargs="?", const=DEFAULT_OUT, metavar="DIR")
+    parser.add_argument("--contact-sheet", metavar="PNG")
+    parser.add_argument("directory", nargs="?", default=DEFAULT_OUT)
+    args = parser.parse_args()
+    if args.contact_sheet:
+        contact_sheet(args.directory, args.contact_sheet)
+        return 0
+    if args.check:
+        return 0 if check(args.check) else 1
+    write_all(args.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
