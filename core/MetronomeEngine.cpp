@@ -1,0 +1,5 @@
+#include "MetronomeEngine.h"
+
+void MetronomeEngine::process (juce::AudioBuffer<float>&)
+{
+}

@@ -1,0 +1,5 @@
+#include "Tuner.h"
+
+void Tuner::pushBuffer (juce::AudioBuffer<float>&)
+{
+}

@@ -1,0 +1,217 @@
+#include "VontraLegacyUpdatedProcessor.h"
+
+namespace
+{
+    const juce::PluginHostType& hostType()
+    {
+        static const juce::PluginHostType type;
+        return type;
+    }
+
+    void copyChannel (juce::AudioBuffer<float>& destination, int destinationChannel,
+                      const juce::AudioBuffer<float>& source, int sourceChannel, int numSamples)
+    {
+        if (source.hasBeenCleared())
+            destination.clear (destinationChannel, 0, numSamples);
+        else
+            destination.copyFrom (destinationChannel, 0, source, sourceChannel, 0, numSamples);
+    }
+}
+
+VontraLegacyUpdatedProcessor::VontraLegacyUpdatedProcessor()
+    : juce::AudioProcessor (VontraLegacyUpdatedProcessor::createBusesProperties()),
+      parameters (*this, &undoManager, "PARAMETERS", PluginParameters::createParameterLayout()),
+      presetManager (*this, parameters, PluginParameters::getJoinedParameterIds(), undoManager),
+      midiMessageProcessor (&presetManager, &parameters)
+{
+    monoInputValue = parameters.getRawParameterValue (ParameterIds::monoInput);
+    studioEnvValue = parameters.getRawParameterValue (ParameterIds::studioEnv);
+}
+
+VontraLegacyUpdatedProcessor::~VontraLegacyUpdatedProcessor() = default;
+
+juce::AudioProcessor::BusesProperties VontraLegacyUpdatedProcessor::createBusesProperties()
+{
+    return BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+const juce::String VontraLegacyUpdatedProcessor::getName() const
+{
+    return "Kestrovan";
+}
+
+int VontraLegacyUpdatedProcessor::getMaxNumChannels() const
+{
+    return juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+}
+
+void VontraLegacyUpdatedProcessor::setProcessSpec (double sampleRate, int maximumBlockSize, int numChannels)
+{
+    processSpec = { sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels };
+}
+
+void VontraLegacyUpdatedProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    setProcessSpec (sampleRate, samplesPerBlock, getMaxNumChannels());
+
+    // Sized here so that routing on the audio thread only changes the used size.
+    workBuffer.setSize (juce::jmax (1, getMaxNumChannels()), juce::jmax (1, samplesPerBlock));
+
+    tuner.setSampleRate ((int) sampleRate);
+
+    if (isStandalone())
+        prepareStandaloneEngines (sampleRate, samplesPerBlock);
+
+    hasMultipleInputs = getTotalNumInputChannels() > 1;
+
+    {
+        const juce::ScopedLock lock (onPrepareToPlayLock);
+        onPrepareToPlay();
+    }
+
+    prepareHook (sampleRate, samplesPerBlock);
+}
+
+void VontraLegacyUpdatedProcessor::prepareStandaloneEngines (double sampleRate, int)
+{
+    recorder.setSampleRate (sampleRate);
+    metronome.prepare (sampleRate);
+    takeOverMetronomeTempo();
+    studioEnvironment.prepare (processSpec);
+}
+
+void VontraLegacyUpdatedProcessor::takeOverMetronomeTempo()
+{
+    metronomeTempo = metronome.getTempo();
+    metronomeTempoChanged();
+}
+
+void VontraLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputs = getTotalNumInputChannels();
+    const auto numOutputs = getTotalNumOutputChannels();
+
+    if (numInputs == 0 || numOutputs == 0)
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto channel = numInputs; channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    processMidi (midiMessages);
+    tuner.pushBuffer (buffer);
+    copyInputToWorkBuffer (buffer, numSamples, numInputs, isMonoInputOn());
+    processHook (workBuffer);
+    copyWorkBufferToOutput (buffer, numSamples);
+
+    if (isStandalone())
+        processStandaloneEngines (buffer);
+}
+
+void VontraLegacyUpdatedProcessor::processMidi (const juce::MidiBuffer& midiMessages)
+{
+    for (const auto metadata : midiMessages)
+        midiMessageProcessor.process (juce::MidiMessage (metadata.data, metadata.numBytes,
+                                                         (double) metadata.samplePosition));
+}
+
+bool VontraLegacyUpdatedProcessor::isMonoInputOn() const
+{
+    return monoInputValue != nullptr && monoInputValue->load() > 0.5f;
+}
+
+void VontraLegacyUpdatedProcessor::copyInputToWorkBuffer (const juce::AudioBuffer<float>& buffer, int numSamples,
+                                                          int numInputChannels, bool monoInput)
+{
+    constexpr bool keepContent = false, clearExtraSpace = false, avoidReallocating = true;
+
+    if (numInputChannels > 1 && monoInput)
+    {
+        workBuffer.setSize (1, numSamples, keepContent, clearExtraSpace, avoidReallocating);
+        workBuffer.clear();
+
+        if (buffer.hasBeenCleared())
+            return;
+
+        // The host's buffer is scaled in place, as the mono sum always has been.
+        auto& input = const_cast<juce::AudioBuffer<float>&> (buffer);
+        for (auto channel = 0; channel < input.getNumChannels(); ++channel)
+            input.applyGain (channel, 0, numSamples, monoSumGain);
+
+        workBuffer.copyFrom (0, 0, input, 0, 0, numSamples);
+        workBuffer.addFrom (0, 0, input, 1, 0, numSamples);
+        return;
+    }
+
+    workBuffer.setSize (numInputChannels, numSamples, keepContent, clearExtraSpace, avoidReallocating);
+    workBuffer.clear();
+
+    copyChannel (workBuffer, 0, buffer, 0, numSamples);
+
+    if (workBuffer.getNumChannels() > 1)
+        copyChannel (workBuffer, 1, buffer, 1, numSamples);
+}
+
+void VontraLegacyUpdatedProcessor::copyWorkBufferToOutput (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (numSamples == 0)
+        return;
+
+    copyChannel (buffer, 0, workBuffer, 0, numSamples);
+
+    if (buffer.getNumChannels() >= 2)
+        copyChannel (buffer, 1, workBuffer, workBuffer.getNumChannels() == 2 ? 1 : 0, numSamples);
+}
+
+void VontraLegacyUpdatedProcessor::processStandaloneEngines (juce::AudioBuffer<float>& buffer)
+{
+    if (recorder.isRecording())
+        recorder.write (buffer.getArrayOfReadPointers(), buffer.getNumSamples());
+
+    if (studioEnvValue != nullptr && studioEnvValue->load() > 0.5f)
+        studioEnvironment.process (buffer);
+
+    metronome.process (buffer);
+
+    if (metronome.getTempo() != metronomeTempo)
+        takeOverMetronomeTempo();
+}
+
+void VontraLegacyUpdatedProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    presetManager.getState (destData, true);
+}
+
+void VontraLegacyUpdatedProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    presetManager.setState (data, sizeInBytes, true);
+
+    if (wrapperType == wrapperType_AAX && hostType().isProTools() && presetManager.firstLoadProTools)
+    {
+        presetManager.firstLoadProTools = false;
+        presetManager.loadInitialState();
+        return;
+    }
+
+    if (hostType().isBitwigStudio())
+        presetManager.refreshComponent();
+}
+
+bool VontraLegacyUpdatedProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto inputs = layouts.getMainInputChannelSet().size();
+    const auto outputs = layouts.getMainOutputChannelSet().size();
+
+    if (wrapperType == wrapperType_AAX && outputs < inputs)
+        return false;
+
+    return inputs <= 2 && outputs <= 2;
+}
+
+void VontraLegacyUpdatedProcessor::prepareHook (double, int) {}
+void VontraLegacyUpdatedProcessor::processHook (juce::AudioBuffer<float>&) {}
+void VontraLegacyUpdatedProcessor::metronomeTempoChanged() {}

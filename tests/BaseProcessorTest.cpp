@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "VontraLegacyUpdatedProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/WrapperTypeScope.h"
+
+namespace
+{
+    /** The base processor with nothing in its chain: input straight through the work buffer. */
+    struct PassThroughProcessor : VontraLegacyUpdatedProcessor
+    {
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    };
+
+    juce::AudioChannelSet channelSet (int channels)
+    {
+        return juce::AudioChannelSet::canonicalChannelSet (channels);
+    }
+
+    void configure (VontraLegacyUpdatedProcessor& processor, int inputs, int outputs, bool monoInput, int blockSize = 64)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (channelSet (inputs));
+        layout.outputBuses.add (channelSet (outputs));
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.parameters.getParameter ("mono-input")->setValueNotifyingHost (monoInput ? 1.0f : 0.0f);
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+
+    constexpr float left = 0.25f, right = -0.5f, stale = 0.75f;
+
+    /** A host buffer as it arrives: inputs hold the signal, the rest holds stale data. */
+    juce::AudioBuffer<float> hostBuffer (int inputs, int outputs, int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (inputs, outputs), numSamples);
+        const float values[] = { left, right };
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, channel < inputs ? values[channel] : stale);
+        return buffer;
+    }
+}
+
+TEST (BaseProcessorRouting, InputsReachTheOutputsByTheMonoAndChannelRules)
+{
+    constexpr float monoSum = 0.50118723f * (left + right);
+
+    struct Case { int inputs; int outputs; bool monoInput; float expected0; float expected1; };
+    const Case cases[] = {
+        { 2, 2, true, monoSum, monoSum },
+        { 2, 2, false, left, right },
+        { 1, 2, true, left, left },
+        { 1, 2, false, left, left },
+        { 2, 1, false, left, 0.0f },
+        { 2, 1, true, monoSum, 0.0f },
+        { 1, 1, true, left, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.inputs) + " in, " + juce::String (c.outputs) + " out, mono "
+                      + juce::String ((int) c.monoInput));
+        PassThroughProcessor processor;
+        configure (processor, c.inputs, c.outputs, c.monoInput);
+
+        auto buffer = hostBuffer (c.inputs, c.outputs, 64);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 10), c.expected0);
+        if (c.outputs > 1)
+            EXPECT_FLOAT_EQ (buffer.getSample (1, 63), c.expected1);
+    }
+}
+
+TEST (BaseProcessorRouting, OneInputGivesAOneChannelWorkBufferWhateverMonoInputSays)
+{
+    for (bool monoInput : { true, false })
+    {
+        PassThroughProcessor processor;
+        configure (processor, 1, 2, monoInput);
+        auto buffer = hostBuffer (1, 2, 32);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (processor.workBuffer.getNumChannels(), 1);
+    }
+}
+
+TEST (BaseProcessorRouting, AnEmptyBlockChangesNothing)
+{
+    PassThroughProcessor processor;
+    configure (processor, 2, 2, true);
+    juce::AudioBuffer<float> buffer (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    SUCCEED();
+}
+
+TEST (BaseProcessorRouting, ProcessingAllocatesNothing)
+{
+    PassThroughProcessor processor;
+    configure (processor, 2, 2, false, 256);
+
+    juce::MidiBuffer midi;
+    std::vector<juce::AudioBuffer<float>> blocks;
+    for (const auto numSamples : { 256, 17, 1, 255, 128 })
+        blocks.push_back (hostBuffer (2, 2, numSamples));
+
+    AllocationCounter::Scope allocations;
+    for (auto& block : blocks)
+    {
+        processor.processBlock (block, midi);
+        EXPECT_EQ (processor.workBuffer.getNumSamples(), block.getNumSamples());
+    }
+
+    processor.parameters.getParameter ("mono-input")->setValueNotifyingHost (1.0f);
+    const auto beforeMono = allocations.allocationsSince();
+    processor.processBlock (blocks.back(), midi);
+    EXPECT_EQ (processor.workBuffer.getNumChannels(), 1);
+    EXPECT_EQ (allocations.allocationsSince(), beforeMono);
+    EXPECT_EQ (beforeMono, 0u);
+}
+
+TEST (BaseProcessorBuses, LayoutsUpToTwoChannelsEachAreAccepted)
+{
+    struct Case { int inputs; int outputs; bool accepted; };
+    const Case cases[] = {
+        { 0, 2, true }, { 1, 1, true }, { 1, 2, true }, { 2, 1, true }, { 2, 2, true }, { 2, 0, true },
+        { 3, 2, false }, { 2, 6, false }, { 6, 6, false },
+    };
+
+    PassThroughProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.inputs) + " in, " + juce::String (c.outputs) + " out");
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.inputs == 0 ? juce::AudioChannelSet::disabled() : channelSet (c.inputs));
+        layout.outputBuses.add (c.outputs == 0 ? juce::AudioChannelSet::disabled() : channelSet (c.outputs));
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+    }
+}
+
+TEST (BaseProcessor, DefaultBusesAndIdentity)
+{
+    PassThroughProcessor processor;
+    EXPECT_EQ (processor.getName(), "Kestrovan");
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.parameters.state.getType().toString(), "PARAMETERS");
+    EXPECT_EQ (processor.processSpec.sampleRate, 44100.0);
+    EXPECT_EQ (processor.processSpec.maximumBlockSize, 128u);
+}
+
+TEST (BaseProcessor, PrepareReportsInputsAndCallsTheEditorCallback)
+{
+    PassThroughProcessor processor;
+    int calls = 0;
+    {
+        const juce::ScopedLock lock (processor.onPrepareToPlayLock);
+        processor.onPrepareToPlay = [&] { ++calls; };
+    }
+
+    configure (processor, 2, 2, true);
+    EXPECT_TRUE (processor.hasMultipleInputs.load());
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (processor.processSpec.sampleRate, 48000.0);
+    EXPECT_EQ (processor.processSpec.numChannels, 2u);
+
+    configure (processor, 1, 2, true);
+    EXPECT_FALSE (processor.hasMultipleInputs.load());
+    EXPECT_EQ (calls, 2);
+}
+
+TEST (BaseProcessor, DeletingRightAfterConstructionReturnsPromptly)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < 5; ++i)
+        PassThroughProcessor processor;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+}

@@ -1,0 +1,44 @@
+#include "support/Vst3PluginHost.h"
+
+#include <gtest/gtest.h>
+
+std::optional<juce::PluginDescription> Vst3PluginHost::describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, KESTROVAN_VST3_PATH);
+
+    if (found.isEmpty())
+        return std::nullopt;
+
+    return *found.getFirst();
+}
+
+Vst3PluginHost::Vst3PluginHost (double sampleRate, int blockSize)
+{
+    const auto description = describe();
+    if (! description.has_value())
+    {
+        ADD_FAILURE() << "no plug-in found in " << KESTROVAN_VST3_PATH;
+        return;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    plugin = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+    if (plugin == nullptr)
+        ADD_FAILURE() << "the plug-in did not load: " << error;
+}
+
+Vst3PluginHost::~Vst3PluginHost()
+{
+    plugin.reset();
+}
+
+juce::AudioProcessorParameter* Vst3PluginHost::parameter (const juce::String& shownName)
+{
+    for (auto* candidate : plugin->getParameters())
+        if (candidate->getName (100) == shownName)
+            return candidate;
+    return nullptr;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+/** Loads the built Kestrovan.vst3 through JUCE's VST3 hosting, as a host would. */
+class Vst3PluginHost
+{
+public:
+    explicit Vst3PluginHost (double sampleRate = 48000.0, int blockSize = 256);
+    ~Vst3PluginHost();
+
+    /** The module's description of the plug-in, if the module holds one. */
+    static std::optional<juce::PluginDescription> describe();
+
+    bool isLoaded() const { return plugin != nullptr; }
+    juce::AudioPluginInstance& instance() { return *plugin; }
+
+    /** The hosted parameter with this shown name, or nullptr. */
+    juce::AudioProcessorParameter* parameter (const juce::String& shownName);
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
