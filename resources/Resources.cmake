@@ -65,7 +65,7 @@ if(_missing)
     list(JOIN _missing "\n  " _missing_text)
     message(FATAL_ERROR "Embedded resources not found:\n  ${_missing_text}\n"
         "Install them with scripts/install-dependencies.sh, that is:\n"
-        "  apt-get install fonts-lato fonts-roboto-unhinted npm\n"
+        "  apt-get install fonts-lato fonts-roboto-unhinted (and npm if there is none)\n"
         "  npm ci --prefix tools/fonts --ignore-scripts --no-audit --no-fund\n"
         "Artwork and audio are committed under resources/ (tools/generate_*.py remake them).")
 endif()

@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth jackd2 jack-tools sox
     python3 python3-numpy python3-scipy python3-cairo python3-pil python3-fonttools
-    fonts-lato fonts-roboto-unhinted npm
+    fonts-lato fonts-roboto-unhinted
 )
 
 missing=()
@@ -28,6 +28,12 @@ fi
 
 # Fonts that the build embeds and no Debian package holds, pinned by
 # tools/fonts/package-lock.json.
+# npm may come with a nodejs from elsewhere; take Debian's only when there is none.
+if ! command -v npm >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+fi
 fonts="$(cd "$(dirname "$0")/.." && pwd)/tools/fonts"
 if [ ! -d "$fonts/node_modules/@expo-google-fonts/montserrat" ] || [ ! -d "$fonts/node_modules/@expo-google-fonts/exo-2" ]; then
     npm ci --prefix "$fonts" --ignore-scripts --no-audit --no-fund
