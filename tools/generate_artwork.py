@@ -107,14 +107,46 @@ def check(directory):
     return failures == 0
 
 
+def composed_panels(directory):
+    """The three panels with their controls drawn in place, as the editor shows them
+    (knobs at different settings, switches on, LEDs lit)."""
+    from artwork import panels as p
+
+    def load(name):
+        return Image.open(os.path.join(directory, name)).convert("RGBA")
+
+    stomp = load("kestrovan_bg.png")
+    bottom, cap, marker = (load(f"kestrovan_knob_{n}.png") for n in ("bottom", "cap", "marker"))
+    for (x, y), value in zip(p.STOMP_KNOBS.values(), (0.2, 0.5, 0.8, 0.65, 1.0)):
+        degrees = -(value * 306.0 - 153.0)            # PIL turns counter-clockwise
+        for layer, turns in ((bottom, True), (cap, False), (marker, True)):
+            stomp.alpha_composite(layer.rotate(degrees, Image.BICUBIC) if turns else layer, (x, y))
+    switch = load("kestrovan_switch.png")
+    x, y, w, h = p.STOMP_FOOTSWITCH
+    stomp.alpha_composite(switch.crop((0, 0, w, h)), (x, y))
+    led = load("kestrovan_diode.png")
+    stomp.alpha_composite(led, p.STOMP_LED[:2])
+    stomp.alpha_composite(led, p.STOMP_BOOST_LED[:2])
+
+    amp = load("kestrovan_power_amp_bg.png")
+    strip = load("kestrovan_power_amp_knob.png")
+    for (x, y), frame in zip(p.AMP_KNOBS.values(), (35, 70)):
+        amp.alpha_composite(strip.crop((0, frame * 324, 332, frame * 324 + 324)), (x, y))
+    toggle = load("kestrovan_power_amp_big_switch.png")
+    x, y, w, h = p.AMP_POWER
+    amp.alpha_composite(toggle.crop((0, 181, 181, 362)), (x, y))
+    amp.alpha_composite(load("kestrovan_power_amp_diode.png"), p.AMP_LED[:2])
+    return [("stomp panel", stomp), ("power-amp panel", amp), ("cabinet panel", load("kestrovan_cab.png"))]
+
+
 def contact_sheet(directory, target):
-    """All images on a dark background, each scaled to fit a cell, with the
-    filmstrip and the two-state images shown frame by frame."""
-    from artwork.canvas import draw_text
+    """All artwork on a dark background: the three panels composed with their
+    controls, then every image scaled into a cell, the filmstrip and the
+    two-state images frame by frame."""
     import cairo
-    names = sorted(n for n in os.listdir(directory) if n.endswith(".png"))
+    from artwork.canvas import draw_text
     tiles = []
-    for name in names:
+    for name in sorted(n for n in os.listdir(directory) if n.endswith(".png")):
         image = Image.open(os.path.join(directory, name)).convert("RGBA")
         if name == "kestrovan_power_amp_knob.png":
             for frame in (0, 25, 50, 75, 100):
@@ -125,38 +157,39 @@ def contact_sheet(directory, target):
             tiles.append((name[:-4] + " on", image.crop((0, half, image.width, 2 * half))))
         else:
             tiles.append((name[:-4], image))
-    big = [t for t in tiles if t[1].width >= 1000]
-    small = [t for t in tiles if t[1].width < 1000]
-    cell, label_h, columns = 200, 26, 8
-    rows = (len(small) + columns - 1) // columns
-    big_h = 560
-    width = columns * cell
-    sheet = Image.new("RGBA", (width, big_h + rows * (cell + label_h) + 20), (28, 28, 31, 255))
+    panels = composed_panels(directory)
+    cell, label_h, columns, width = 200, 26, 9, 1800
+    rows = (len(tiles) + columns - 1) // columns
+    panel_h = int((width - 40) / sum(im.width / im.height for _, im in panels))
+    top = panel_h + 50
+    sheet = Image.new("RGBA", (width, top + rows * (cell + label_h) + 10), (28, 28, 31, 255))
     x = 10
-    for title, image in big:
-        scale = (big_h - 40) / image.height
-        thumb = image.resize((max(1, int(image.width * scale)), big_h - 40), Image.LANCZOS)
+    for _, image in panels:
+        thumb = image.resize((int(image.width * panel_h / image.height), panel_h), Image.LANCZOS)
         sheet.alpha_composite(thumb, (x, 10))
-        x += thumb.width + 20
-    for i, (title, image) in enumerate(small):
+        x += thumb.width + 10
+    for i, (title, image) in enumerate(tiles):
         r, c = divmod(i, columns)
         scale = min((cell - 20) / image.width, (cell - 20) / image.height)
         thumb = image.resize((max(1, int(image.width * scale)), max(1, int(image.height * scale))), Image.LANCZOS)
         ox = c * cell + (cell - thumb.width) // 2
-        oy = big_h + r * (cell + label_h) + (cell - thumb.height) // 2
+        oy = top + r * (cell + label_h) + (cell - thumb.height) // 2
         if "icon" in title or title.startswith("headphones"):
-            backing = Image.new("RGBA", thumb.size, (70, 70, 76, 255))
-            sheet.alpha_composite(backing, (ox, oy))
+            sheet.alpha_composite(Image.new("RGBA", thumb.size, (70, 70, 76, 255)), (ox, oy))
         sheet.alpha_composite(thumb, (ox, oy))
-    surface_data = io.BytesIO()
-    sheet.save(surface_data, "PNG")
-    import cairo as _cairo
-    surface_data.seek(0)
-    surface = _cairo.ImageSurface.create_from_png(surface_data)
-    ctx = _cairo.Context(surface)
-    for i, (title, _) in enumerate(small):
+    encoded_sheet = io.BytesIO()
+    sheet.save(encoded_sheet, "PNG")
+    encoded_sheet.seek(0)
+    surface = cairo.ImageSurface.create_from_png(encoded_sheet)
+    ctx = cairo.Context(surface)
+    x = 10
+    for title, image in panels:
+        w = int(image.width * panel_h / image.height)
+        draw_text(ctx, title, "condensed", 16, x + w / 2, panel_h + 28, (0.8, 0.8, 0.8, 1))
+        x += w + 10
+    for i, (title, _) in enumerate(tiles):
         r, c = divmod(i, columns)
-        draw_text(ctx, title[:30], "condensed", 13, c * cell + cell / 2, big_h + r * (cell + label_h) + cell + 8,
+        draw_text(ctx, title[:32], "condensed", 13, c * cell + cell / 2, top + r * (cell + label_h) + cell + 6,
                   (0.8, 0.8, 0.8, 1))
     os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
     surface.write_to_png(target)

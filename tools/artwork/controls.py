@@ -437,7 +437,7 @@ def power_toggle():
         _hex_nut(ctx, cx, cy, 34)
         _chrome_disc(ctx, cx, cy, 21)
         direction = -1 if up else 1
-        tip_y = cy + direction * 80
+        tip_y = cy + direction * 62
         lever = lambda c: (c.move_to(cx - 9, cy), c.line_to(cx + 9, cy), c.line_to(cx + 6, tip_y),
                            c.line_to(cx - 6, tip_y), c.close_path(), circle(c, cx, tip_y, 11))
         drop_shadow(ctx, w, w, lever, offset=(7, 14 if up else 6), sigma=5, opacity=0.7)

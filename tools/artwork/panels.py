@@ -342,8 +342,8 @@ def amp_panel():
         pass
 
     px, py = centre_of(AMP_POWER)
-    draw_text(ctx, "ON", "condensed-bold", 30, px, py - 94, ink, tracking=0.15)
-    draw_text(ctx, "OFF", "condensed-bold", 30, px, py + 94, ink, tracking=0.15)
+    draw_text(ctx, "ON", "condensed-bold", 30, px, py - 100, ink, tracking=0.15)
+    draw_text(ctx, "OFF", "condensed-bold", 30, px, py + 100, ink, tracking=0.15)
     draw_text(ctx, "POWER", "condensed-bold", 38, px, py + 150, ink, tracking=0.2)
 
     fw, fh = controls.FILMSTRIP_FRAME
