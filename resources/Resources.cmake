@@ -154,6 +154,14 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_files})
 target_sources(Kestrovan PRIVATE "${_generated_dir}/BinaryData.cpp")
 target_include_directories(Kestrovan PUBLIC "${_generated_dir}")
 
+# The deliverables carry the table even before any of their code asks for it:
+# the linker would otherwise leave the resource object in the static library.
+foreach(_deliverable Kestrovan_VST3 Kestrovan_Standalone)
+    if(TARGET ${_deliverable})
+        target_link_options(${_deliverable} PRIVATE "LINKER:--undefined=kestrovan_resource_0")
+    endif()
+endforeach()
+
 # ---------------------------------------------------------------- checks of the generators
 if(KESTROVAN_BUILD_TESTS)
     enable_testing()
