@@ -146,6 +146,87 @@ def piping(ctx, draw, width, colour=(0.88, 0.84, 0.72)):
     ctx.restore()
 
 
+def box_edges(ctx, w, h, body, radius):
+    """Rounded wooden box edges under the vinyl: a light top edge, darker sides and bottom."""
+    mask = shape_mask(w, h, body)
+    inner = blur(mask, radius)
+    rim = np.clip(mask - inner, 0, 1) * mask
+    paint_alpha(ctx, rim, (0, 0, 0), 0.9)
+    ctx.save()
+    body(ctx)
+    ctx.set_line_width(2.5)
+    ctx.set_source(linear(0, 0, 0, h, [(0, 1, 1, 1, 0.28), (0.08, 1, 1, 1, 0.06), (1, 1, 1, 1, 0.0)]))
+    ctx.stroke()
+    ctx.restore()
+
+
+def carrying_handle(ctx, cx, top):
+    """A stitched leather strap arching above the box, held by two chrome brackets."""
+    half = 270
+    strap = lambda c: (c.move_to(cx - half, top - 4),
+                       c.curve_to(cx - half + 40, top - 78, cx + half - 40, top - 78, cx + half, top - 4))
+    ctx.save()
+    w, h = ctx.get_target().get_width(), ctx.get_target().get_height()
+    mask_surface, mctx = new_surface(w, h)
+    strap(mctx)
+    mctx.set_line_width(40)
+    mctx.set_source_rgb(1, 1, 1)
+    mctx.stroke()
+    from .canvas import alpha_of
+    paint_alpha(ctx, blur(np.roll(alpha_of(mask_surface), 8, axis=0), 6), (0, 0, 0), 0.6)
+    strap(ctx)
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+    ctx.set_line_width(40)
+    ctx.set_source_rgb(0.07, 0.06, 0.06)
+    ctx.stroke()
+    for offset, shade, width in ((-8, 0.20, 12), (-12, 0.28, 4)):
+        ctx.save()
+        ctx.translate(0, offset)
+        strap(ctx)
+        ctx.set_line_width(width)
+        ctx.set_source_rgba(shade, shade * 0.92, shade * 0.85, 0.7)
+        ctx.stroke()
+        ctx.restore()
+    for offset in (-13, 13):                        # stitching along both edges
+        ctx.save()
+        ctx.translate(0, offset)
+        strap(ctx)
+        ctx.set_dash([7, 6])
+        ctx.set_line_width(2)
+        ctx.set_source_rgba(0.55, 0.50, 0.42, 0.8)
+        ctx.stroke()
+        ctx.restore()
+    for x in (cx - half, cx + half):                # brackets on the box's top
+        rounded_rect(ctx, x - 38, top - 26, 76, 30, 8)
+        ctx.set_source(linear(0, top - 26, 0, top + 4, [(0, 0.98, 0.98, 0.99, 1), (0.5, 0.62, 0.62, 0.64, 1),
+                                                        (1, 0.30, 0.30, 0.32, 1)]))
+        ctx.fill_preserve()
+        ctx.set_line_width(1.5)
+        ctx.set_source_rgba(0, 0, 0, 0.6)
+        ctx.stroke()
+        for sx in (x - 22, x + 22):
+            screw(ctx, sx, top - 11, 7, 0.5)
+    ctx.restore()
+
+
+def nameplate(ctx, cx, cy, width, height):
+    """A small brushed-steel plate with the maker's name engraved, held by two screws."""
+    x, y = cx - width / 2, cy - height / 2
+    drop_shadow(ctx, ctx.get_target().get_width(), ctx.get_target().get_height(),
+                lambda c: rounded_rect(c, x, y, width, height, 10), offset=(2, 5), sigma=5, opacity=0.7)
+    rounded_rect(ctx, x, y, width, height, 10)
+    ctx.set_source(linear(x, y, x + width * 0.3, y + height * 1.6, [
+        (0, 0.86, 0.86, 0.87, 1), (0.45, 0.62, 0.62, 0.64, 1), (0.55, 0.74, 0.74, 0.76, 1), (1, 0.50, 0.50, 0.52, 1)]))
+    ctx.fill_preserve()
+    ctx.set_line_width(2)
+    ctx.set_source_rgba(0, 0, 0, 0.55)
+    ctx.stroke()
+    draw_text(ctx, "VONTRA DSP", "condensed-bold", 34, cx, cy, (0.12, 0.12, 0.13, 0.95), tracking=0.3,
+              emboss=(0.0, 0.55))
+    for sx in (x + 26, x + width - 26):
+        screw(ctx, sx, cy, 9, 0.9)
+
+
 def corner_protector(ctx, x, y, size, flip_x, flip_y):
     ctx.save()
     ctx.translate(x, y)
@@ -289,24 +370,10 @@ def amp_panel():
     body = lambda c: rounded_rect(c, 26, 96, w - 52, h - 150, 44)
     drop_shadow(ctx, w, h, body, offset=(0, 14), sigma=12, opacity=0.85)
 
-    ctx.save()                                   # carrying handle on top
-    rounded_rect(ctx, 560, 40, 576, 80, 30)
-    ctx.set_source(linear(0, 40, 0, 120, [(0, 0.22, 0.20, 0.19, 1), (0.5, 0.10, 0.09, 0.09, 1), (1, 0.04, 0.04, 0.04, 1)]))
-    ctx.fill()
-    ctx.set_line_width(2)
-    ctx.set_source_rgba(1, 1, 1, 0.12)
-    for y in (50, 108):
-        ctx.move_to(590, y)
-        ctx.line_to(1106, y)
-        ctx.stroke()
-    for x in (520, 1110):
-        rounded_rect(ctx, x, 70, 66, 46, 10)
-        ctx.set_source(linear(0, 70, 0, 116, [(0, 0.95, 0.95, 0.96, 1), (1, 0.40, 0.40, 0.42, 1)]))
-        ctx.fill()
-        screw(ctx, x + 33, 93, 10, 0.7)
-    ctx.restore()
+    carrying_handle(ctx, w / 2, 96)
 
     paint_texture(ctx, tolex((h, w), 21), np.ones((h, w), np.float32), body)
+    box_edges(ctx, w, h, body, 22)
 
     grille = lambda c: rounded_rect(c, 96, 166, w - 192, 350, 18)
     ctx.save()
@@ -362,7 +429,7 @@ def amp_panel():
     ctx.save()                                    # lower tolex band with a thin piping line
     piping(ctx, lambda c: (c.move_to(60, 1040), c.line_to(w - 60, 1040)), 6)
     ctx.restore()
-    draw_text(ctx, "VONTRA DSP", "condensed-bold", 30, w / 2, 1150, (0.75, 0.75, 0.74, 0.6), tracking=0.6)
+    nameplate(ctx, w / 2, 1160, 460, 84)
     for fx, fy, flip_x, flip_y in ((26, 96, False, False), (w - 26, 96, True, False),
                                    (26, h - 54, False, True), (w - 26, h - 54, True, True)):
         corner_protector(ctx, fx, fy, 92, flip_x, flip_y)
@@ -381,6 +448,7 @@ def cabinet_panel():
     body = lambda c: rounded_rect(c, 18, 14, w - 36, h - 40, 40)
     drop_shadow(ctx, w, h, body, offset=(0, 12), sigma=10, opacity=0.85)
     paint_texture(ctx, tolex((h, w), 33), np.ones((h, w), np.float32), body)
+    box_edges(ctx, w, h, body, 26)
 
     a = 0.05 * h                                   # on button: a x a square at (1.7a, 2.1a)
     rounded_rect(ctx, 1.7 * a - 6, 2.1 * a - 6, a + 12, a + 12, 14)
