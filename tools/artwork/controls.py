@@ -6,8 +6,8 @@ import math
 import cairo
 import numpy as np
 
-from .canvas import (blur, circle, drop_shadow, glow, linear, new_surface, paint_alpha, radial,
-                     rgba_to_surface, shape_mask, surface_array, fine_noise)
+from .canvas import (blur, circle, drop_shadow, linear, new_surface, paint_alpha, radial, rgba_to_surface,
+                     rounded_rect, shape_mask)
 
 # The stomp knob sweeps 306 degrees and the filmstrip knob 300 degrees, both
 # symmetric about straight up.
@@ -89,7 +89,6 @@ def stomp_knob_layers():
     ctx.fill()
     ctx.restore()
 
-    cap = None
     rgb, alpha = spun_metal(w, h, cx, cy, cap_r, 0.62, seed=31)
     cap_surface, cctx = new_surface(w, h)
     shadow = shape_mask(w, h, lambda c: circle(c, cx + 2, cy + 5, cap_r + 1))
@@ -104,7 +103,6 @@ def stomp_knob_layers():
     cctx.set_source(radial(cx - 25, cy - 30, 5, cx, cy, cap_r, [
         (0, 1, 1, 1, 0.18), (0.6, 1, 1, 1, 0.0), (1, 0, 0, 0, 0.18)]))
     cctx.fill()
-    cap = cap_surface
 
     marker, mctx = new_surface(w, h)
     mctx.translate(cx, cy)
@@ -123,7 +121,7 @@ def stomp_knob_layers():
     mctx.set_line_width(7.5)
     mctx.set_source_rgb(0.05, 0.05, 0.06)
     mctx.stroke()
-    return bottom, cap, marker
+    return bottom, cap_surface, marker
 
 
 # ---------------------------------------------------------------- filmstrip knob
@@ -426,7 +424,6 @@ def power_toggle():
         ctx.translate(0, half * w)
         cx, cy = w / 2, w / 2
         ctx.save()                              # a small engraved plate behind the nut
-        from .canvas import rounded_rect
         rounded_rect(ctx, cx - 52, cy - 70, 104, 140, 14)
         ctx.set_source(linear(0, cy - 70, 0, cy + 70, [(0, 0.78, 0.78, 0.80, 1), (1, 0.45, 0.45, 0.47, 1)]))
         ctx.fill_preserve()

@@ -6,9 +6,7 @@ import math
 
 import cairo
 
-from .canvas import (circle, draw_text, linear, new_surface, radial, rounded_rect, text_path, text_width,
-                     cap_height, drop_shadow)
-from . import controls
+from .canvas import circle, draw_text, linear, new_surface, radial, rounded_rect, text_width
 
 
 def _icon(size, draw, grid=24.0, pad=0.0):
@@ -131,8 +129,6 @@ def settings(ctx):
 
 
 def tuner(ctx):
-    ctx.arc(12, 15, 9, math.radians(-160 - 10) + math.pi / 2 - math.pi / 2, math.radians(-10))
-    ctx.new_path()
     ctx.arc(12, 16, 9.5, math.radians(200), math.radians(340))
     _stroke(ctx, 1.8)
     for k in range(5):

@@ -8,8 +8,9 @@ import numpy as np
 from scipy import ndimage
 
 from . import controls
-from .canvas import (text_width, blur, circle, draw_text, drop_shadow, fine_noise, linear, new_surface, paint_alpha,
-                     paint_texture, radial, rounded_rect, shape_mask, value_noise)
+from .canvas import (alpha_of, blur, cap_height, circle, draw_text, drop_shadow, fine_noise, linear, new_surface,
+                     paint_alpha, paint_texture, radial, rounded_rect, shape_mask, text_path, text_width,
+                     value_noise)
 
 CREAM = (0.95, 0.91, 0.80, 1.0)
 
@@ -172,7 +173,6 @@ def carrying_handle(ctx, cx, top):
     mctx.set_line_width(40)
     mctx.set_source_rgb(1, 1, 1)
     mctx.stroke()
-    from .canvas import alpha_of
     paint_alpha(ctx, blur(np.roll(alpha_of(mask_surface), 8, axis=0), 6), (0, 0, 0), 0.6)
     strap(ctx)
     ctx.set_line_cap(cairo.LINE_CAP_BUTT)
@@ -261,7 +261,6 @@ def brand_badge(ctx, cx, cy, size, chrome=True):
     ctx.set_source(linear(0, cy - height / 2, 0, cy + height / 2, [
         (0, 0.06, 0.06, 0.07, 1), (1, 0.13, 0.13, 0.14, 1)]))
     ctx.fill()
-    from .canvas import text_path, cap_height
     baseline = cy + cap_height("brand", size) / 2
     ctx.new_path()
     text_path(ctx, "KESTROVAN", "brand", size, cx + 2, baseline + 3, tracking=0.06)
@@ -405,8 +404,6 @@ def amp_panel():
     ctx.set_line_width(3)
     ctx.set_source_rgba(*ink)
     ctx.stroke()
-    for x, y in ((130, 594), (w - 130, 594), (130, 966), (w - 130, 966)):
-        pass
 
     px, py = centre_of(AMP_POWER)
     draw_text(ctx, "ON", "condensed-bold", 30, px, py - 100, ink, tracking=0.15)
