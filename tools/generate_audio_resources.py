@@ -107,16 +107,16 @@ CAB_ENERGY = 0.30      # sum of squares of each response, so the two are energy-
 # Each cabinet: (resonance Hz, dB, Q), low-mid features, presence peaks,
 # roll-off (Butterworth order, Hz), plus a seeded cone-breakup ripple.
 CABINETS = {
-    "cab_1": dict(  # closed-back 2x12 with vintage-style speakers: round lows, smooth top
-        highpass=(2, 62), resonance=(92, 5.5, 1.5),
-        shape=[(240, 1.5, 0.9), (480, -3.0, 1.1), (1150, 1.0, 1.2)],
-        presence=[(2300, 4.5, 1.3), (3400, 2.0, 2.2)],
-        lowpass=[(4, 5200), (4, 6400)], ripple=(1.2, 11)),
-    "cab_2": dict(  # closed-back 4x12 with modern speakers: tighter lows, brighter bite
-        highpass=(2, 75), resonance=(112, 4.5, 2.0),
-        shape=[(300, -1.0, 1.0), (700, -2.5, 1.3), (1600, 1.5, 1.5)],
-        presence=[(2800, 5.0, 1.6), (3900, 3.0, 2.5)],
-        lowpass=[(4, 5700), (4, 7000)], ripple=(1.6, 23)),
+    "cab_1": dict(  # closed-back 2x12 with vintage-style speakers: round lows, warm mids, smooth top
+        highpass=(2, 60), resonance=(90, 6.0, 1.4),
+        shape=[(220, 2.0, 0.8), (500, -3.5, 1.0), (1200, 1.0, 1.4)],
+        presence=[(2100, 4.0, 1.4), (3300, 1.0, 2.5)],
+        lowpass=[(4, 5000), (4, 6200)], ripple=(1.8, 11)),
+    "cab_2": dict(  # closed-back 4x12 with modern speakers: tighter lows, scooped mids, brighter bite
+        highpass=(2, 78), resonance=(115, 4.0, 2.2),
+        shape=[(320, -1.5, 1.0), (800, -4.0, 1.2), (1700, 2.0, 1.5)],
+        presence=[(3000, 6.0, 1.5), (4200, 3.0, 2.5)],
+        lowpass=[(4, 5800), (4, 7000)], ripple=(2.2, 23)),
 }
 
 
