@@ -26,8 +26,13 @@ AMP_SIZE = (1696, 1345)
 AMP_POWER = (231, 679, 182, 182)
 AMP_KNOBS = {"RESONANCE": (472, 606), "PRESENCE": (884, 606)}
 AMP_LED = (1354, 788, 74, 74)
+# In the editor the cabinet covers the amp head below about y = 956 (the head
+# stands on the cabinet), so everything printed sits above that line.
+PLATE_TOP, PLATE_BOTTOM, LABEL_Y = 486, 944, 545
 
 CAB_SIZE = (2528, 1624)
+# The editor lets the cabinet run past its bottom edge: below about y = 1530 the
+# artwork is not seen, so the grille ends above that.
 
 
 def centre_of(rect):
@@ -374,24 +379,24 @@ def amp_panel():
     paint_texture(ctx, tolex((h, w), 21), np.ones((h, w), np.float32), body)
     box_edges(ctx, w, h, body, 22)
 
-    grille = lambda c: rounded_rect(c, 96, 166, w - 192, 350, 18)
+    grille = lambda c: rounded_rect(c, 96, 150, w - 192, 310, 18)
     ctx.save()
     paint_texture(ctx, grille_cloth((h, w), 5), np.ones((h, w), np.float32), grille)
     grille(ctx)
     ctx.clip()
-    ctx.set_source(linear(0, 166, 0, 516, [(0, 0, 0, 0, 0.35), (0.3, 0, 0, 0, 0), (1, 0, 0, 0, 0.45)]))
+    ctx.set_source(linear(0, 150, 0, 460, [(0, 0, 0, 0, 0.35), (0.3, 0, 0, 0, 0), (1, 0, 0, 0, 0.45)]))
     ctx.paint()
     ctx.restore()
     piping(ctx, grille, 7)
-    brand_badge(ctx, w / 2, 340, 74)
+    brand_badge(ctx, w / 2, 305, 70)
 
-    plate = lambda c: rounded_rect(c, 96, 560, w - 192, 440, 14)
+    plate = lambda c: rounded_rect(c, 96, PLATE_TOP, w - 192, PLATE_BOTTOM - PLATE_TOP, 14)
     drop_shadow(ctx, w, h, plate, offset=(0, 6), sigma=6, opacity=0.8)
     paint_texture(ctx, brushed_metal((h, w), 9, (0.80, 0.68, 0.42)), np.ones((h, w), np.float32), plate)
     ctx.save()
     plate(ctx)
     ctx.clip()
-    ctx.set_source(linear(0, 560, 0, 1000, [(0, 1, 1, 1, 0.25), (0.15, 1, 1, 1, 0.0), (0.85, 0, 0, 0, 0.0),
+    ctx.set_source(linear(0, PLATE_TOP, 0, PLATE_BOTTOM, [(0, 1, 1, 1, 0.25), (0.15, 1, 1, 1, 0.0), (0.85, 0, 0, 0, 0.0),
                                             (1, 0, 0, 0, 0.3)]))
     ctx.paint()
     ctx.restore()
@@ -400,28 +405,28 @@ def amp_panel():
     ctx.set_source_rgba(0.25, 0.2, 0.1, 0.8)
     ctx.stroke()
     ink = (0.10, 0.08, 0.05, 1.0)
-    rounded_rect(ctx, 120, 584, w - 240, 392, 10)   # printed border line
+    rounded_rect(ctx, 118, PLATE_TOP + 20, w - 236, PLATE_BOTTOM - PLATE_TOP - 40, 10)   # printed border
     ctx.set_line_width(3)
     ctx.set_source_rgba(*ink)
     ctx.stroke()
 
     px, py = centre_of(AMP_POWER)
-    draw_text(ctx, "ON", "condensed-bold", 30, px, py - 100, ink, tracking=0.15)
-    draw_text(ctx, "OFF", "condensed-bold", 30, px, py + 100, ink, tracking=0.15)
-    draw_text(ctx, "POWER", "condensed-bold", 38, px, py + 150, ink, tracking=0.2)
+    draw_text(ctx, "ON", "condensed-bold", 30, px, py - 98, ink, tracking=0.15)
+    draw_text(ctx, "OFF", "condensed-bold", 30, px, py + 98, ink, tracking=0.15)
+    draw_text(ctx, "POWER", "condensed-bold", 40, px, LABEL_Y, ink, tracking=0.2)
 
     fw, fh = controls.FILMSTRIP_FRAME
     numbers = [str(n) for n in range(11)]
     for name, (x, y) in AMP_KNOBS.items():
         cx, cy = x + fw / 2, y + fh / 2
         knob_scale(ctx, cx, cy, 126, 138, controls.FILMSTRIP_SWEEP_DEG, ink, numbers, 160, 26)
-        draw_text(ctx, name, "condensed-bold", 36, cx, cy + 186, ink, tracking=0.2)
+        draw_text(ctx, name, "condensed-bold", 40, cx, LABEL_Y, ink, tracking=0.2)
 
     lx, ly = centre_of(AMP_LED)
     controls.draw_pilot_socket(ctx, lx, ly)
-    draw_text(ctx, "PILOT", "condensed-bold", 30, lx, ly + 80, ink, tracking=0.2)
-    draw_text(ctx, "KESTROVAN", "brand", 46, lx, 660, ink, tracking=0.08)
-    draw_text(ctx, "POWER STAGE", "condensed-bold", 24, lx, 704, ink, tracking=0.35)
+    draw_text(ctx, "PILOT", "condensed-bold", 30, lx, ly + 74, ink, tracking=0.2)
+    draw_text(ctx, "KESTROVAN", "brand", 46, lx, LABEL_Y + 6, ink, tracking=0.08)
+    draw_text(ctx, "POWER STAGE", "condensed-bold", 24, lx, LABEL_Y + 52, ink, tracking=0.35)
 
     ctx.save()                                    # lower tolex band with a thin piping line
     piping(ctx, lambda c: (c.move_to(60, 1040), c.line_to(w - 60, 1040)), 6)
@@ -471,12 +476,12 @@ def cabinet_panel():
     draw_text(ctx, "SPEAKER  BLEND", "condensed-bold", 26, w / 2, slider_cy + slider_h / 2 + 48,
               (0.72, 0.72, 0.70, 0.7), tracking=0.5)
 
-    grille = lambda c: rounded_rect(c, 70, 420, w - 140, h - 510, 22)
+    grille = lambda c: rounded_rect(c, 70, 420, w - 140, h - 540, 22)
     ctx.save()
     paint_texture(ctx, grille_cloth((h, w), 8), np.ones((h, w), np.float32), grille)
     grille(ctx)
     ctx.clip()
-    gy0, gy1 = 420, h - 90
+    gy0, gy1 = 420, h - 120
     speaker_cy = (gy0 + gy1) / 2
     for scx in (0.29 * w, 0.71 * w):               # the two speakers showing through the cloth
         circle(ctx, scx, speaker_cy, 480)
@@ -493,7 +498,7 @@ def cabinet_panel():
     ctx.paint()
     ctx.restore()
     piping(ctx, grille, 8)
-    brand_badge(ctx, w - 420, h - 200, 60)
+    brand_badge(ctx, w - 420, h - 230, 60)
 
     for fx, fy, flip_x, flip_y in ((18, 14, False, False), (w - 18, 14, True, False),
                                    (18, h - 26, False, True), (w - 18, h - 26, True, True)):
