@@ -139,6 +139,18 @@ def composed_panels(directory):
     return [("stomp panel", stomp), ("power-amp panel", amp), ("cabinet panel", load("kestrovan_cab.png"))]
 
 
+def editor_layout(panels, width=1250, height=706):
+    """The composed panels where the editor places them: stomp panel 0.65 H high
+    centred at (0.2 W, 0.52 H), power amp 0.4 H at (0.655 W, 0.346 H), cabinet
+    0.61 H at (0.655 W, 0.73 H), drawn in that order."""
+    editor = Image.new("RGBA", (width, height), (22, 22, 24, 255))
+    for (_, image), (size, cx, cy) in zip(panels, ((0.65, 0.2, 0.52), (0.4, 0.655, 0.346), (0.61, 0.655, 0.73))):
+        h = int(size * height)
+        w = int(h * image.width / image.height)
+        editor.alpha_composite(image.resize((w, h), Image.LANCZOS), (int(cx * width - w / 2), int(cy * height - h / 2)))
+    return editor
+
+
 def contact_sheet(directory, target):
     """All artwork on a dark background: the three panels composed with their
     controls, then every image scaled into a cell, the filmstrip and the
@@ -161,12 +173,15 @@ def contact_sheet(directory, target):
     cell, label_h, columns, width = 200, 26, 9, 1800
     rows = (len(tiles) + columns - 1) // columns
     panel_h = int((width - 40) / sum(im.width / im.height for _, im in panels))
-    top = panel_h + 50
+    editor = editor_layout(panels)
+    editor_h = editor.height + 50
+    top = editor_h + panel_h + 50
     sheet = Image.new("RGBA", (width, top + rows * (cell + label_h) + 10), (28, 28, 31, 255))
+    sheet.alpha_composite(editor, ((width - editor.width) // 2, 10))
     x = 10
     for _, image in panels:
         thumb = image.resize((int(image.width * panel_h / image.height), panel_h), Image.LANCZOS)
-        sheet.alpha_composite(thumb, (x, 10))
+        sheet.alpha_composite(thumb, (x, editor_h + 10))
         x += thumb.width + 10
     for i, (title, image) in enumerate(tiles):
         r, c = divmod(i, columns)
@@ -182,10 +197,12 @@ def contact_sheet(directory, target):
     encoded_sheet.seek(0)
     surface = cairo.ImageSurface.create_from_png(encoded_sheet)
     ctx = cairo.Context(surface)
+    draw_text(ctx, "panels as a 1250 x 706 editor places them", "condensed", 16, width / 2, editor.height + 28,
+              (0.8, 0.8, 0.8, 1))
     x = 10
     for title, image in panels:
         w = int(image.width * panel_h / image.height)
-        draw_text(ctx, title, "condensed", 16, x + w / 2, panel_h + 28, (0.8, 0.8, 0.8, 1))
+        draw_text(ctx, title, "condensed", 16, x + w / 2, editor_h + panel_h + 28, (0.8, 0.8, 0.8, 1))
         x += w + 10
     for i, (title, _) in enumerate(tiles):
         r, c = divmod(i, columns)
