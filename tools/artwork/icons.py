@@ -311,6 +311,23 @@ def maker_logo(light):
     return surface
 
 
+def inset_polygon(points, distance):
+    """A convex polygon (clockwise on screen) with every edge moved inwards by distance."""
+    if distance == 0:
+        return points
+    lines = []
+    for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+        length = math.hypot(x1 - x0, y1 - y0)
+        nx, ny = -(y1 - y0) / length, (x1 - x0) / length       # inward normal for clockwise order
+        lines.append(((x0 + nx * distance, y0 + ny * distance), (x1 - x0, y1 - y0)))
+    result = []
+    for (p0, d0), (p1, d1) in zip(lines[-1:] + lines[:-1], lines):
+        cross = d0[0] * d1[1] - d0[1] * d1[0]
+        t = ((p1[0] - p0[0]) * d1[1] - (p1[1] - p0[1]) * d1[0]) / cross
+        result.append((p0[0] + t * d0[0], p0[1] + t * d0[1]))
+    return result
+
+
 def half_octagon():
     """800 x 390: the About window's header, the lower half of an octagon with
     a soft gradient and a fine outline."""
@@ -319,13 +336,11 @@ def half_octagon():
     side = w / (1 + math.sqrt(2))               # a regular octagon as wide as the image
     corner = side / math.sqrt(2)
 
+    outline = [(0, -1), (w, -1), (w, side / 2), (w - corner, h), (corner, h), (0, side / 2)]
+
     def shape(c, inset=0.0):
-        c.move_to(inset, -1)
-        c.line_to(w - inset, -1)
-        c.line_to(w - inset, side / 2)
-        c.line_to(w - corner, h - inset)
-        c.line_to(corner, h - inset)
-        c.line_to(inset, side / 2)
+        for point in inset_polygon(outline, inset):
+            c.line_to(*point)
         c.close_path()
 
     shape(ctx)
