@@ -129,19 +129,31 @@ TEST (MidiMap, LearnedKeysClearTheMappingsTheyConflictWith)
 
             EXPECT_EQ (attributesOf (map.getMapFile()), c.expected) << c.rule;
             EXPECT_EQ (map.findTarget (c.key), c.target) << c.rule;
+            for (const auto& [target, key] : c.expected)
+                EXPECT_EQ (map.getMidiKeyForTarget (target), key.isEmpty() ? "---" : key) << c.rule;
+            for (const auto& [target, key] : c.before)
+            {
+                if (key != c.key && map.getMidiKeyForTarget (target) != key)
+                {
+                    EXPECT_EQ (map.findTarget (key), "") << c.rule << ": " << key;
+                }
+            }
         }
 
         // The same mappings drive the messages after a restart.
+        // Keys that lost their target stay without one.
         MidiMapManager reloaded;
+        std::map<juce::String, juce::String> expectedTargetOfKey;
         for (const auto& [target, key] : c.expected)
         {
             EXPECT_EQ (reloaded.getMidiKeyForTarget (target), key.isEmpty() ? "---" : key) << c.rule;
             if (key.isNotEmpty())
-                EXPECT_EQ (reloaded.findTarget (key), target) << c.rule;
+                expectedTargetOfKey[key] = target;
         }
         for (const auto& [target, key] : c.before)
-            if (key != c.key && reloaded.getMidiKeyForTarget (target) == "---")
-                EXPECT_EQ (reloaded.findTarget (key), "") << c.rule << ": " << key;
+        {
+            EXPECT_EQ (reloaded.findTarget (key), expectedTargetOfKey[key]) << c.rule << ": " << key;
+        }
     }
 }
 
