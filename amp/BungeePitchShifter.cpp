@@ -18,12 +18,14 @@ namespace
 {
     using Stretcher = RubberBand::RubberBandStretcher;
 
-    // Real-time, single-threaded, short window for a low delay; the pitch method
-    // that changes ratio without discontinuities.
+    // Real-time, single-threaded, short window for a low delay; no phase resets
+    // at detected transients (they detune and modulate sustained notes); the
+    // pitch method that changes ratio without discontinuities.
     constexpr Stretcher::Options engineOptions = Stretcher::OptionProcessRealTime
                                                | Stretcher::OptionThreadingNever
                                                | Stretcher::OptionEngineFaster
                                                | Stretcher::OptionWindowShort
+                                               | Stretcher::OptionTransientsSmooth
                                                | Stretcher::OptionPitchHighConsistency
                                                | Stretcher::OptionChannelsApart;
 
