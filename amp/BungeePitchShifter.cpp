@@ -113,6 +113,9 @@ void BungeePitchShifter::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) channels.size());
     jassert (numFrames <= maximumBlockSize);
 
+    if (maximumBlockSize <= 0)
+        return;
+
     for (int c = 0; c < (int) channels.size(); ++c)
     {
         auto& channel = *channels[(size_t) c];
@@ -128,10 +131,15 @@ void BungeePitchShifter::process (juce::AudioBuffer<float>& buffer) noexcept
             startStream (channel);
 
         auto* samples = buffer.getWritePointer (c);
-        const auto availableBefore = channel.available;
 
-        feed (channel, samples, numFrames);
-        writeBlock (channel, samples, numFrames, availableBefore);
+        // Blocks longer than announced are taken in announced-size pieces.
+        for (int start = 0; start < numFrames; start += maximumBlockSize)
+        {
+            const auto pieceFrames = juce::jmin (maximumBlockSize, numFrames - start);
+            const auto availableBefore = channel.available;
+            feed (channel, samples + start, pieceFrames);
+            writeBlock (channel, samples + start, pieceFrames, availableBefore);
+        }
 
         channel.fedSinceStart = true;
         channel.fedLastBlock = true;

@@ -247,3 +247,30 @@ TEST (Transposer, DelayMatchesTheOnsetOfAToneBurst)
         }
     }
 }
+
+TEST (Transposer, PitchChangeCarriesOnWithoutRestartingTheStream)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    BungeePitchShifter shifter;
+    shifter.setPitch (2.0f);
+    shifter.prepare ({ sampleRate, blockSize, 1 });
+
+    auto output = shiftSine (shifter, sampleRate, blockSize, (int) (0.5 * sampleRate));
+    const auto switchPoint = output.size();
+    shifter.setPitch (0.5f);
+
+    std::vector<float> after;
+    juce::AudioBuffer<float> block (1, blockSize);
+    for (int start = (int) switchPoint; start < (int) (1.5 * sampleRate); start += blockSize)
+    {
+        TestSignals::fillSine (block, toneHz, sampleRate, toneAmplitude, start);
+        shifter.process (block);
+        after.insert (after.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+    }
+
+    // No silence the length of a new stream's start, and the new pitch after the change.
+    EXPECT_LT (longestNearZeroRun (after, 0, after.size()), (int) (0.006 * sampleRate));
+    const auto measured = TestSignals::estimateFrequency (after, after.size() / 2, after.size(), sampleRate);
+    EXPECT_NEAR (TestSignals::centsBetween (measured, toneHz * 0.5), 0.0, 3.0);
+}
