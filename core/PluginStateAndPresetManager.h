@@ -16,6 +16,10 @@ public:
     /** Applies a state blob of either form. */
     void setState (const void* data, int sizeInBytes, bool isHostState);
 
+    /** MIDI preset commands (audio thread): hand the request to the preset bar. */
+    void selectPresetByName (const juce::String&) {}
+    void switchPreset (bool) {}
+
     void loadInitialState();
     void refreshComponent();
 

@@ -26,6 +26,8 @@ VontraLegacyUpdatedProcessor::VontraLegacyUpdatedProcessor()
 {
     monoInputValue = parameters.getRawParameterValue (ParameterIds::monoInput);
     studioEnvValue = parameters.getRawParameterValue (ParameterIds::studioEnv);
+
+    websiteNews.checkForNews();
 }
 
 VontraLegacyUpdatedProcessor::~VontraLegacyUpdatedProcessor() = default;

@@ -10,7 +10,8 @@ packages=(
     libxinerama-dev libxrandr-dev libxrender-dev libgl1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth jackd2 jack-tools sox
-    python3 python3-numpy python3-scipy
+    python3 python3-numpy python3-scipy python3-cairo python3-pil python3-fonttools
+    fonts-lato fonts-roboto-unhinted
 )
 
 missing=()
@@ -23,4 +24,17 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Fonts that the build embeds and no Debian package holds, pinned by
+# tools/fonts/package-lock.json.
+# npm may come with a nodejs from elsewhere; take Debian's only when there is none.
+if ! command -v npm >/dev/null 2>&1; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+fi
+fonts="$(cd "$(dirname "$0")/.." && pwd)/tools/fonts"
+if [ ! -d "$fonts/node_modules/@expo-google-fonts/montserrat" ] || [ ! -d "$fonts/node_modules/@expo-google-fonts/exo-2" ]; then
+    npm ci --prefix "$fonts" --ignore-scripts --no-audit --no-fund
 fi

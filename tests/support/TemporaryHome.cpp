@@ -1,13 +1,26 @@
 #include "support/TemporaryHome.h"
 
 #include <cstdlib>
+#include <string>
+
+namespace
+{
+    /** A new folder that no other test process can be given at the same time
+        (a check for a free name followed by creating it would race). */
+    juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("kestrovan-home-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            std::abort();
+        return juce::File (pattern);
+    }
+}
 
 TemporaryHome::TemporaryHome()
-    : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("kestrovan-home", {}, false)),
+    : home (makeUniqueFolder()),
       previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
 {
-    home.createDirectory();
     home.getChildFile ("Documents").createDirectory();
     home.getChildFile (".config").createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);

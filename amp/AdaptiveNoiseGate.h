@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The input stage's noise gate: a downward expander with a band-limited
+    sidechain. Its decision is taken on the input (detect), its gain applied much
+    later in the chain (applyGain), so it closes on the amplified noise without
+    hearing it. The release adapts to how steady the input is: a sustained note
+    gets up to 5000 ms, a busy signal down to 150 ms. */
+class AdaptiveNoiseGate
+{
+public:
+    AdaptiveNoiseGate();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset();
+
+    void setThreshold (float newThresholdDb);
+    void setRatio (float newRatio);
+    void setAttack (float newAttackMs);
+    void setRelease (float newReleaseMs);
+    void setSidechainHighPass (float frequencyHz);
+    void setSidechainLowPass (float frequencyHz);
+    void setAdaptiveRelease (bool shouldAdapt);
+
+    /** The detection pass: fills the gain buffer for every sample of the block. */
+    void detect (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** Multiplies every sample by the gain detect() computed for it. */
+    void applyGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** The gain law: 1 above the threshold, (envelope / threshold)^(ratio - 1) at or below it. */
+    float computeGain (float envelope) const noexcept;
+
+    float getThresholdGain() const noexcept { return thresholdGain; }
+    float getVariabilityDecayCoefficient() const noexcept { return variabilityDecayCoefficient; }
+    float getVariability (int channel) const noexcept { return variability[(size_t) channel]; }
+    float getEnvelopeReleaseMs() const noexcept { return envelopeReleaseMs; }
+    float getGain (int channel, int sample) const noexcept { return gainBuffer.getSample (channel, sample); }
+    bool hasGains() const noexcept { return gainsComputed; }
+
+    static constexpr float shortestReleaseMs = 150.0f;
+    static constexpr float longestReleaseMs = 5000.0f;
+    static constexpr float variabilityDecayTimeMs = 4000.0f;
+    static constexpr float fastTimeMs = 50.0f;
+    static constexpr float slowTimeMs = 500.0f;
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Ballistics = juce::dsp::BallisticsFilter<float>;
+
+    void update();
+    void setEnvelopeRelease (float releaseMs);
+    void adaptRelease (int numChannels) noexcept;
+    void runAdaptivePass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    void runGainPass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    int getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept;
+
+    float thresholdGain = 0.0f;
+    float thresholdInverse = 0.0f;
+    float currentRatio = 10.0f;
+    Ballistics envelopeFilter;
+    Ballistics rmsFilter;
+    Coefficients::Ptr highPassCoefficients;
+    Coefficients::Ptr lowPassCoefficients;
+    std::array<Filter, 2> highPassFilters;
+    std::array<Filter, 2> lowPassFilters;
+    float highPassFrequency = 20.0f;
+    float lowPassFrequency = 20000.0f;
+    double sampleRate = 44100.0;
+    float thresholdDb = -100.0f;
+    float ratio = 10.0f;
+    float attackMs = 1.0f;
+    float releaseMs = 100.0f;
+    bool adaptiveRelease = false;
+    juce::AudioBuffer<float> gainBuffer;
+    bool gainsComputed = false;
+    std::array<float, 2> variability {};
+    std::array<float, 2> smoothedVariability {};
+    float variabilityDecayCoefficient = 0.0f;
+    Ballistics fastLevelFilter;
+    Ballistics slowLevelFilter;
+    int channelCount = 0;
+    float envelopeReleaseMs = 100.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdaptiveNoiseGate)
+};

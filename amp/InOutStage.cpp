@@ -1,0 +1,125 @@
+#include "InOutStage.h"
+
+#include "DecibelGain.h"
+#include "PluginParameters.h"
+
+InOutStage::InOutStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
+{
+    connectParameters();
+}
+
+void InOutStage::connectParameters()
+{
+    connect (gateThreshold, ParameterIds::gateThreshold);
+    inputGain = getRawValue (ParameterIds::inputGain);
+    outputGain = getRawValue (ParameterIds::outputGain);
+    connect (inputTranspose, ParameterIds::inputTranspose);
+}
+
+void InOutStage::prepareStage (const juce::dsp::ProcessSpec& spec)
+{
+    gate.reset();
+    gate.prepare (spec);
+    gate.setRatio (10.0f);
+    gate.setAttack (5.0f);
+    gate.setRelease (250.0f);
+    gate.setSidechainHighPass (300.0f);
+    gate.setSidechainLowPass (3000.0f);
+    gate.setAdaptiveRelease (true);
+
+    smoother.setSampleRate (spec.sampleRate);
+    smoother.reset();
+    smoother.reset();
+    smoother.setLevel (smootherLevel);
+
+    transposer.prepareFilters (spec);
+    transposer.pitchShifter.setPitch (Transposer::ratioForSemitones (transposeSemitones));
+    transposer.pitchShifter.prepare (spec);
+
+    updateParameters();
+}
+
+void InOutStage::reset()
+{
+    gate.reset();
+    smoother.reset();
+    transposer.reset();
+}
+
+void InOutStage::updateParameters()
+{
+    applyGateThreshold (gateThreshold.takeCurrentValue());
+    applyTranspose (inputTranspose.takeCurrentValue());
+}
+
+void InOutStage::updateParametersIfChanged()
+{
+    if (gateThreshold.hasChanged())
+        applyGateThreshold (gateThreshold.takeCurrentValue());
+
+    if (inputTranspose.hasChanged())
+        applyTranspose (inputTranspose.takeCurrentValue());
+}
+
+void InOutStage::applyGateThreshold (float thresholdDb)
+{
+    gate.setThreshold (thresholdDb);
+}
+
+void InOutStage::applyTranspose (float rawSemitones) noexcept
+{
+    // Whole semitones, truncated toward zero.
+    const auto semitones = std::isfinite (rawSemitones) ? juce::jlimit (-12, 12, (int) rawSemitones) : 0;
+    const auto wasBypassed = transposeSemitones == 0;
+
+    transposeSemitones = semitones;
+    transposer.pitchShifter.setPitch (Transposer::ratioForSemitones (semitones));
+
+    // While the transpose was 0 the shifter stood still with old audio queued:
+    // start afresh instead of replaying it.
+    if (wasBypassed && semitones != 0)
+        transposer.restartStream();
+}
+
+void InOutStage::processInput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    applyInputGain (buffer);
+    runTransposerIfActive (buffer);
+    runGateDetectionIfEnabled (buffer);
+}
+
+void InOutStage::applyInputGain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    applyGainRampDecibels (buffer, inputGain->load (std::memory_order_relaxed), previousInputGainDb);
+}
+
+void InOutStage::runTransposerIfActive (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (transposeSemitones != 0)
+        transposer.processBlock (buffer);
+}
+
+void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! isGateEnabled())
+        return;
+
+    smoother.process (buffer);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    gate.detect (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void InOutStage::applyGateGain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! isGateEnabled())
+        return;
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    gate.applyGain (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void InOutStage::applyOutputGain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    applyGainRampDecibels (buffer, outputGain->load (std::memory_order_relaxed), previousOutputGainDb);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include "IntegerSettingsFile.h"
+
+/** The process-wide keeper of the product's own settings file
+    (user application-data folder / "Vontra DSP/Kestrovan/Settings.xml", root "Kestrovan"). */
+class SettingsManager : private juce::DeletedAtShutdown
+{
+public:
+    ~SettingsManager() override;
+
+    int getIntValue (const juce::String& key) const { return file.getIntValue (key); }
+    void setIntValue (const juce::String& key, int value) { file.setIntValue (key, value); }
+    bool hasValue (const juce::String& key) const { return file.hasValue (key); }
+
+    static juce::File getSettingsFile();
+
+    JUCE_DECLARE_SINGLETON (SettingsManager, false)
+
+private:
+    SettingsManager();
+
+    IntegerSettingsFile file;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsManager)
+};

@@ -1,0 +1,262 @@
+#include "WebsiteNews.h"
+
+#include "GlobalSettingsManager.h"
+#include "NewsWorkerRegistry.h"
+#include "SettingsManager.h"
+
+#ifndef KESTROVAN_NEWS_SERVER
+ #define KESTROVAN_NEWS_SERVER ""
+#endif
+
+const char* const WebsiteNews::productScope = "Kestrovan";
+const char* const WebsiteNews::seriesScope = "group_DorvoSeries";
+const char* const WebsiteNews::globalScope = "Global";
+const char* const WebsiteNews::productSettingsKey = "last_update_news_checked";
+const char* const WebsiteNews::globalSettingsKey = "last_news_checked";
+const char* const WebsiteNews::seriesSettingsKey = "group_DorvoSeries_last_product_news_checked";
+
+namespace
+{
+    const juce::String runningVersion { JucePlugin_VersionString };
+
+    juce::String defaultServerAddress()
+    {
+        const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("KESTROVAN_NEWS_SERVER", {});
+        return fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (KESTROVAN_NEWS_SERVER);
+    }
+
+    bool isLoopbackHttp (const juce::URL& url)
+    {
+        const auto host = url.getDomain();
+        return url.getScheme() == "http" && (host == "127.0.0.1" || host == "localhost");
+    }
+
+    WebsiteNews::NewsItem makeItem (const juce::var& scope, int version, WebsiteNewsType type)
+    {
+        WebsiteNews::NewsItem item;
+        item.version = version;
+        item.text = scope.getProperty ("text", {}).toString();
+        item.type = type;
+
+        // The editor opens these addresses: anything but a plain https address is dropped.
+        const auto url = scope.getProperty ("url", {}).toString();
+        item.url = WebsiteNews::isSafeLink (url) ? url : juce::String();
+
+        const auto link = scope.getProperty ("Link", {}).toString();
+        item.link = WebsiteNews::isSafeLink (link) ? juce::URL (link) : juce::URL();
+        return item;
+    }
+
+    /** The scope's "version", or the fallback when the scope has none. */
+    int versionOf (const juce::var& scope, int fallback)
+    {
+        return scope.hasProperty ("version") ? (int) scope["version"] : fallback;
+    }
+
+    bool isScope (const juce::var& scope)
+    {
+        return scope.getDynamicObject() != nullptr;
+    }
+}
+
+WebsiteNews::WebsiteNews() : WebsiteNews (defaultServerAddress()) {}
+
+WebsiteNews::WebsiteNews (const juce::String& serverAddress) : newsUrl (makeNewsUrl (serverAddress)) {}
+
+juce::URL WebsiteNews::makeNewsUrl (const juce::String& serverAddress)
+{
+    if (serverAddress.isEmpty())
+        return {};
+
+    const juce::URL server (serverAddress.trimCharactersAtEnd ("/"));
+
+    // Only https travels off this computer; plain http is for a server on it.
+    if (server.getScheme() != "https" && ! isLoopbackHttp (server))
+        return {};
+
+    return server.getChildURL ("News.json");
+}
+
+void WebsiteNews::checkForNews()
+{
+    if (newsUrl.isEmpty())
+        return;
+
+    auto* global = GlobalSettingsManager::getInstance();
+    auto* product = SettingsManager::getInstance();
+
+    if (global == nullptr || product == nullptr)
+        return;
+
+    if (global->hasValue (globalSettingsKey) && global->hasValue (seriesSettingsKey)
+        && product->hasValue (productSettingsKey))
+    {
+        fetchNewsAsync (global->getIntValue (globalSettingsKey), global->getIntValue (seriesSettingsKey),
+                        product->getIntValue (productSettingsKey));
+    }
+    else
+    {
+        fetchInitialNewsAsync();
+    }
+}
+
+void WebsiteNews::fetchNewsAsync (int lastGlobal, int lastSeries, int lastProduct)
+{
+    std::promise<WebsiteNewsInfo> promise;
+    newsFuture = promise.get_future();
+
+    NewsWorkerRegistry::getInstance().start (
+        [promise = std::make_shared<std::promise<WebsiteNewsInfo>> (std::move (promise)), url = newsUrl,
+         lastGlobal, lastSeries, lastProduct]() mutable
+        {
+            readNewsFeed (std::move (*promise), url, lastGlobal, lastSeries, lastProduct);
+        });
+}
+
+void WebsiteNews::fetchInitialNewsAsync()
+{
+    std::promise<InitWebsiteNewsInfo> promise;
+    initialNewsFuture = promise.get_future();
+
+    NewsWorkerRegistry::getInstance().start (
+        [promise = std::make_shared<std::promise<InitWebsiteNewsInfo>> (std::move (promise)), url = newsUrl]() mutable
+        {
+            readInitialNewsVersions (std::move (*promise), url);
+        });
+}
+
+void WebsiteNews::readNewsFeed (std::promise<WebsiteNewsInfo> promise, juce::URL url,
+                                int lastGlobal, int lastSeries, int lastProduct)
+{
+    const auto document = downloadDocument (url);
+    promise.set_value (document.has_value() ? chooseNewsItem (*document, lastGlobal, lastSeries, lastProduct)
+                                            : WebsiteNewsInfo {});
+}
+
+void WebsiteNews::readInitialNewsVersions (std::promise<InitWebsiteNewsInfo> promise, juce::URL url)
+{
+    const auto document = downloadDocument (url);
+    promise.set_value (document.has_value() ? readVersions (*document) : InitWebsiteNewsInfo {});
+}
+
+WebsiteNews::WebsiteNewsInfo WebsiteNews::chooseNewsItem (const juce::var& document, int lastGlobal, int lastSeries,
+                                                          int lastProduct)
+{
+    const auto product = document[productScope];
+    if (isScope (product))
+    {
+        const auto version = versionOf (product, lastProduct);
+        if (lastProduct < version)
+        {
+            if (! product.hasProperty ("pluginVersion") || product["pluginVersion"].toString() != runningVersion)
+                return makeItem (product, version, WebsiteNewsType::updateAvailable);
+            return {};
+        }
+    }
+
+    const auto series = document[seriesScope];
+    if (isScope (series))
+    {
+        const auto version = versionOf (series, lastSeries);
+        if (lastSeries < version)
+            return makeItem (series, version, WebsiteNewsType::seriesNews);
+    }
+
+    const auto global = document[globalScope];
+    if (isScope (global))
+    {
+        const auto version = versionOf (global, lastGlobal);
+        if (lastGlobal < version)
+            return makeItem (global, version, WebsiteNewsType::globalNews);
+    }
+
+    return {};
+}
+
+WebsiteNews::InitWebsiteNewsInfo WebsiteNews::readVersions (const juce::var& document)
+{
+    const auto product = document[productScope];
+    const auto series = document[seriesScope];
+    const auto global = document[globalScope];
+
+    // An error body ({"error": ...}) or any object without a scope is no news document:
+    // storing zeros from it would hide every later item.
+    if (! (isScope (product) || isScope (series) || isScope (global)))
+        return {};
+
+    return InitialVersions { versionOf (global, 0), versionOf (series, 0), versionOf (product, 0) };
+}
+
+std::optional<juce::var> WebsiteNews::downloadDocument (const juce::URL& url)
+{
+    int statusCode = 0;
+    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                             .withConnectionTimeoutMs (connectionTimeoutMs)
+                             .withNumRedirectsToFollow (0)
+                             .withStatusCode (&statusCode);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) requestTimeoutMs;
+    auto stream = url.createInputStream (options);
+
+    if (stream == nullptr || statusCode != 200)
+        return std::nullopt;
+
+    juce::MemoryOutputStream body;
+    char chunk[4096];
+
+    while (! stream->isExhausted())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return std::nullopt;
+
+        const auto bytesRead = stream->read (chunk, (int) sizeof (chunk));
+        if (bytesRead < 0)
+            return std::nullopt;
+        if (bytesRead == 0 && stream->isExhausted())
+            break;
+
+        body.write (chunk, (size_t) bytesRead);
+        if (body.getDataSize() > (size_t) maximumDocumentBytes)
+            return std::nullopt;
+    }
+
+    juce::var document;
+    if (juce::JSON::parse (body.toUTF8(), document).failed() || ! isScope (document))
+        return std::nullopt;
+
+    return document;
+}
+
+bool WebsiteNews::isSafeLink (const juce::String& address)
+{
+    if (! address.startsWith ("https://") || address.length() <= 8)
+        return false;
+
+    for (auto character : address)
+        if (character <= ' ' || character == 127 || juce::String ("\"'`$\\").containsChar (character))
+            return false;
+
+    return true;
+}
+
+template <typename Result>
+std::optional<typename Result::value_type> WebsiteNews::take (std::future<Result>& future, int timeoutMs)
+{
+    if (! future.valid())
+        return std::nullopt;
+
+    if (future.wait_for (std::chrono::milliseconds (juce::jmax (0, timeoutMs))) != std::future_status::ready)
+        return std::nullopt;
+
+    return future.get();
+}
+
+WebsiteNews::InitWebsiteNewsInfo WebsiteNews::takeInitialVersions (int timeoutMs)
+{
+    return take (initialNewsFuture, timeoutMs);
+}
+
+WebsiteNews::WebsiteNewsInfo WebsiteNews::takeNewsInfo (int timeoutMs)
+{
+    return take (newsFuture, timeoutMs);
+}

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "InOutStage.h"
+#include "StageTestSupport.h"
+#include "support/AllocationCounter.h"
+
+#include <iostream>
+
+namespace
+{
+    constexpr double toneHz = 330.0;
+    constexpr float toneAmplitude = 0.5f;
+
+    /** Runs a sine through a prepared shifter in blocks and returns the whole output. */
+    std::vector<float> shiftSine (BungeePitchShifter& shifter, double sampleRate, int blockSize, int totalSamples,
+                                  int channels = 1)
+    {
+        std::vector<float> output;
+        output.reserve ((size_t) totalSamples);
+        juce::AudioBuffer<float> block (channels, blockSize);
+
+        for (int start = 0; start < totalSamples; start += blockSize)
+        {
+            const auto n = juce::jmin (blockSize, totalSamples - start);
+            block.setSize (channels, n, false, false, true);
+            TestSignals::fillSine (block, toneHz, sampleRate, toneAmplitude, start);
+            shifter.process (block);
+            output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + n);
+        }
+
+        return output;
+    }
+
+    int firstSampleAbove (const std::vector<float>& signal, float level)
+    {
+        for (size_t i = 0; i < signal.size(); ++i)
+            if (std::abs (signal[i]) > level)
+                return (int) i;
+        return -1;
+    }
+
+    /** The longest run of samples that are practically zero: a sine of this level has none. */
+    int longestNearZeroRun (const std::vector<float>& signal, size_t begin, size_t end)
+    {
+        int longest = 0, run = 0;
+        for (auto i = begin; i < end; ++i)
+        {
+            run = std::abs (signal[i]) < 5.0e-4f ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+        return longest;
+    }
+
+    /** The smallest RMS over consecutive windows, relative to the RMS of the whole stretch. */
+    float smallestWindowRmsRatio (const std::vector<float>& signal, size_t begin, size_t end, size_t window)
+    {
+        auto rms = [&] (size_t from, size_t to)
+        {
+            double sum = 0.0;
+            for (auto i = from; i < to; ++i)
+                sum += (double) signal[i] * signal[i];
+            return std::sqrt (sum / (double) (to - from));
+        };
+
+        const auto overall = rms (begin, end);
+        double smallest = overall;
+        for (auto from = begin; from + window <= end; from += window)
+            smallest = std::min (smallest, rms (from, from + window));
+        return (float) (smallest / overall);
+    }
+}
+
+TEST (Transposer, RatioIsTwoToTheSemitonesOverTwelve)
+{
+    for (int semitones = -12; semitones <= 12; ++semitones)
+        EXPECT_FLOAT_EQ (Transposer::ratioForSemitones (semitones), std::pow (2.0f, (float) semitones / 12.0f)) << semitones;
+
+    EXPECT_FLOAT_EQ (Transposer::ratioForSemitones (12), 2.0f);
+    EXPECT_FLOAT_EQ (Transposer::ratioForSemitones (-12), 0.5f);
+}
+
+TEST (Transposer, StageTruncatesTheTransposeTowardZero)
+{
+    StageParameterTree parameters;
+    InOutStage stage (parameters.tree);
+    stage.prepareStage ({ 48000.0, 256, 1 });
+
+    // The raw value is written directly, as a host automating an integer parameter might leave it.
+    struct Case { float raw; int semitones; };
+    for (const auto& c : { Case { 3.9f, 3 }, Case { -3.9f, -3 }, Case { 0.7f, 0 }, Case { -0.7f, 0 },
+                           Case { 12.0f, 12 }, Case { -12.0f, -12 }, Case { 5.0f, 5 } })
+    {
+        parameters.tree.getRawParameterValue (ParameterIds::inputTranspose)->store (c.raw);
+        stage.updateParametersIfChanged();
+        EXPECT_EQ (stage.getTransposeSemitones(), c.semitones) << c.raw;
+        EXPECT_FLOAT_EQ (stage.getTransposer().pitchShifter.getPitch(), Transposer::ratioForSemitones (c.semitones)) << c.raw;
+    }
+}
+
+TEST (Transposer, ShiftsASineByTheSemitonesWithinAFewCents)
+{
+    constexpr double sampleRate = 48000.0;
+
+    for (int semitones : { 12, -12, 5, -5 })
+    {
+        BungeePitchShifter shifter;
+        shifter.setPitch (Transposer::ratioForSemitones (semitones));
+        shifter.prepare ({ sampleRate, 512, 1 });
+
+        const auto output = shiftSine (shifter, sampleRate, 512, (int) sampleRate);
+        const auto measured = TestSignals::estimateFrequency (output, output.size() / 2, output.size(), sampleRate);
+        const auto expected = toneHz * std::pow (2.0, semitones / 12.0);
+
+        EXPECT_NEAR (TestSignals::centsBetween (measured, expected), 0.0, 3.0) << semitones << " semitones: " << measured << " Hz";
+    }
+}
+
+TEST (Transposer, StartsSilentThenRunsWithoutGapsAtEveryRateAndBlockSize)
+{
+    struct Case { double sampleRate; int blockSize; int semitones; };
+    std::vector<Case> cases;
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 1, 7, 64, 100, 512, 1000, 4096 })
+            for (int semitones : { 12, -12, 5, -5, 1 })
+                cases.push_back ({ rate, block, semitones });
+
+    for (const auto& c : cases)
+    {
+        BungeePitchShifter shifter;
+        shifter.setPitch (Transposer::ratioForSemitones (c.semitones));
+        shifter.prepare ({ c.sampleRate, (juce::uint32) c.blockSize, 1 });
+
+        const auto delay = shifter.getDelaySamples();
+        const auto total = delay + (int) (0.25 * c.sampleRate) + c.blockSize;
+        const auto output = shiftSine (shifter, c.sampleRate, c.blockSize, total);
+        const auto label = ::testing::Message() << c.sampleRate << " Hz, block " << c.blockSize << ", " << c.semitones << " st";
+
+        // Silence until the stream's delay, then the tone.
+        const auto onset = firstSampleAbove (output, 0.01f);
+        ASSERT_GE (onset, 0) << label;
+        EXPECT_GE (onset, delay - (int) (0.01 * c.sampleRate)) << label;
+        EXPECT_LE (onset, delay + (int) (0.01 * c.sampleRate)) << label;
+
+        // After a short fade-in: no run of zeros and no 10 ms stretch (more than a period) that dips.
+        const auto settled = (size_t) (onset + (int) (0.03 * c.sampleRate));
+        const auto window = (size_t) (0.01 * c.sampleRate);
+        EXPECT_LT (longestNearZeroRun (output, settled, output.size()), 3) << label;
+        EXPECT_GT (smallestWindowRmsRatio (output, settled, output.size(), window), 0.8f) << label;
+    }
+}
+
+TEST (Transposer, SilenceInGivesSilenceOut)
+{
+    StageParameterTree parameters;
+    parameters.set (ParameterIds::inputTranspose, 7.0f);
+    parameters.set (ParameterIds::inputGain, 0.0f);
+    InOutStage stage (parameters.tree);
+    stage.prepareStage ({ 48000.0, 256, 2 });
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int block = 0; block < 100; ++block)
+    {
+        buffer.clear();
+        stage.runTransposerIfActive (buffer);
+        EXPECT_LT (buffer.getMagnitude (0, 256), 1.0e-6f) << "block " << block;
+    }
+}
+
+TEST (Transposer, LeavingZeroRestartsTheStreamInsteadOfReplayingOldAudio)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    StageParameterTree parameters;
+    parameters.set (ParameterIds::inputTranspose, 12.0f);
+    InOutStage stage (parameters.tree);
+    stage.prepareStage ({ sampleRate, blockSize, 1 });
+
+    juce::AudioBuffer<float> buffer (1, blockSize);
+
+    // A loud tone fills the shifter's queue; then the transpose goes to 0 mid-note.
+    for (int block = 0; block < 20; ++block)
+    {
+        TestSignals::fillSine (buffer, toneHz, sampleRate, toneAmplitude, block * blockSize);
+        stage.updateParametersIfChanged();
+        stage.runTransposerIfActive (buffer);
+    }
+    ASSERT_GT (buffer.getMagnitude (0, blockSize), 0.1f);
+
+    parameters.set (ParameterIds::inputTranspose, 0.0f);
+    stage.updateParametersIfChanged();
+    ASSERT_EQ (stage.getTransposeSemitones(), 0);
+
+    // Back on while the player is silent: nothing of the old tone may come out.
+    parameters.set (ParameterIds::inputTranspose, -5.0f);
+    for (int block = 0; block < 40; ++block)
+    {
+        buffer.clear();
+        stage.updateParametersIfChanged();
+        stage.runTransposerIfActive (buffer);
+        EXPECT_LT (buffer.getMagnitude (0, blockSize), 1.0e-4f) << "block " << block;
+    }
+}
+
+TEST (Transposer, ProcessingAndPitchChangesAllocateNothing)
+{
+    StageParameterTree parameters;
+    parameters.set (ParameterIds::inputTranspose, 12.0f);
+    InOutStage stage (parameters.tree);
+    stage.prepareStage ({ 44100.0, 1024, 2 });
+
+    juce::AudioBuffer<float> buffer (2, 1024);
+    AllocationCounter::Scope allocations;
+
+    const float transposes[] = { 12.0f, -12.0f, 0.0f, 5.0f, 5.0f, -1.0f };
+    int block = 0;
+    for (auto transpose : transposes)
+    {
+        parameters.tree.getRawParameterValue (ParameterIds::inputTranspose)->store (transpose);
+        for (int i = 0; i < 10; ++i, ++block)
+        {
+            buffer.setSize (block % 3 == 0 ? 1 : 2, 1024 - (block % 5) * 200, false, false, true);
+            TestSignals::fillSine (buffer, toneHz, 44100.0, toneAmplitude, block * 1024);
+            stage.updateParametersIfChanged();
+            stage.runTransposerIfActive (buffer);
+        }
+    }
+
+    EXPECT_EQ (allocations.allocationsSince(), 0u);
+}
+
+TEST (Transposer, DelayMatchesTheOnsetOfAToneBurst)
+{
+    // Prints the delay for the record; checks that the announced delay is where the tone appears.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int semitones : { 12, 5, 1, -1, -5, -12 })
+        {
+            BungeePitchShifter shifter;
+            shifter.setPitch (Transposer::ratioForSemitones (semitones));
+            shifter.prepare ({ rate, 128, 1 });
+
+            const auto output = shiftSine (shifter, rate, 128, shifter.getDelaySamples() + (int) (0.1 * rate));
+            const auto halfLevel = firstSampleAbove (output, toneAmplitude * 0.5f);
+            std::cout << rate << " Hz " << semitones << " st: delay " << shifter.getDelaySamples() << " samples ("
+                      << 1000.0 * shifter.getDelaySamples() / rate << " ms), half level at " << halfLevel << "\n";
+            EXPECT_NEAR (halfLevel, shifter.getDelaySamples(), 0.01 * rate);
+        }
+    }
+}
+
+TEST (Transposer, PitchChangeCarriesOnWithoutRestartingTheStream)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    BungeePitchShifter shifter;
+    shifter.setPitch (2.0f);
+    shifter.prepare ({ sampleRate, blockSize, 1 });
+
+    auto output = shiftSine (shifter, sampleRate, blockSize, (int) (0.5 * sampleRate));
+    const auto switchPoint = output.size();
+    shifter.setPitch (0.5f);
+
+    std::vector<float> after;
+    juce::AudioBuffer<float> block (1, blockSize);
+    for (int start = (int) switchPoint; start < (int) (1.5 * sampleRate); start += blockSize)
+    {
+        TestSignals::fillSine (block, toneHz, sampleRate, toneAmplitude, start);
+        shifter.process (block);
+        after.insert (after.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+    }
+
+    // No silence the length of a new stream's start, and the new pitch after the change.
+    EXPECT_LT (longestNearZeroRun (after, 0, after.size()), (int) (0.006 * sampleRate));
+    const auto measured = TestSignals::estimateFrequency (after, after.size() / 2, after.size(), sampleRate);
+    EXPECT_NEAR (TestSignals::centsBetween (measured, toneHz * 0.5), 0.0, 3.0);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Runs tests/support/news_server.py on 127.0.0.1 for its lifetime. */
+class LocalNewsServer
+{
+public:
+    LocalNewsServer();
+    ~LocalNewsServer();
+
+    bool isRunning() const { return port > 0; }
+
+    /** The server address whose "News.json" answers in the given way: "good",
+        "error-page", "not-found-json", "error-json", "malformed", "array", "huge",
+        "redirect", "stall" or "drip". */
+    juce::String addressFor (const juce::String& mode) const;
+
+private:
+    juce::ChildProcess process;
+    int port = 0;
+};

@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""A local news server for the tests: serves "/<mode>/News.json" on 127.0.0.1.
+
+Prints the port it listens on as its first line, then serves until killed or
+until it has run for the given number of seconds (default 300)."""
+
+import http.server
+import json
+import socketserver
+import sys
+import threading
+import time
+
+GOOD_DOCUMENT = {
+    "Kestrovan": {"version": 4, "text": "Kestrovan 1.0 is out", "url": "https://example.org/kestrovan",
+                  "Link": "https://example.org/kestrovan", "pluginVersion": "1.0.0"},
+    "group_DorvoSeries": {"version": 5, "text": "New series model", "url": "https://example.org/series"},
+    "Global": {"version": 9, "text": "Winter sale", "url": "https://example.org/sale"},
+    "Other": {"ignored": True},
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body, content_type="application/json"):
+        data = body.encode() if isinstance(body, str) else body
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        parts = self.path.strip("/").split("/")
+        mode = parts[0] if len(parts) == 2 and parts[1] == "News.json" else "missing"
+
+        if mode == "good":
+            self.reply(200, json.dumps(GOOD_DOCUMENT))
+        elif mode == "error-page":
+            self.reply(500, "<html><body>Internal error</body></html>", "text/html")
+        elif mode == "not-found-json":
+            self.reply(404, json.dumps({"error": "not found"}))
+        elif mode == "error-json":
+            self.reply(200, json.dumps({"error": "Permission denied"}))
+        elif mode == "malformed":
+            self.reply(200, '{"Kestrovan": {"version": 4, ')
+        elif mode == "array":
+            self.reply(200, "[1, 2, 3]")
+        elif mode == "huge":
+            filler = "x" * (8 * 1024 * 1024)
+            self.reply(200, json.dumps({"Global": {"version": 9, "text": filler}}))
+        elif mode == "redirect":
+            self.send_response(302)
+            self.send_header("Location", "/good/News.json")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif mode == "stall":
+            time.sleep(30)
+        elif mode == "drip":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                for _ in range(400):
+                    self.wfile.write(b" " * 200)
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            except OSError:
+                pass
+        else:
+            self.reply(404, "no such document", "text/plain")
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    lifetime = float(sys.argv[1]) if len(sys.argv) > 1 else 300.0
+    server = Server(("127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    threading.Timer(lifetime, server.shutdown).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
