@@ -66,6 +66,17 @@ namespace
     }
 }
 
+TEST (PreampDistortion, FindsTheFourModelsInTheEmbeddedResourceTable)
+{
+    VontraNNDistortionFullGain distortion;
+    for (auto model : { PreampModelLibrary::Model::boostPowerAmp, PreampModelLibrary::Model::flatPowerAmp,
+                        PreampModelLibrary::Model::boost, PreampModelLibrary::Model::flat })
+    {
+        const auto result = distortion.getModelLibrary().getLoadResult (model);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    }
+}
+
 TEST (PreampDistortion, EveryModelLoadsAndPlaysAtCommonSampleRates)
 {
     VontraNNDistortionFullGain distortion (committedModel);
