@@ -2,7 +2,7 @@
 """Train, export and evaluate the four preamp models.
 
     /usr/bin/python3 tools/amp_model/train.py train FLAT --minutes 70 [--resume]
-    /usr/bin/python3 tools/amp_model/train.py export          # JSON models, report, test vector
+    /usr/bin/python3 tools/amp_model/train.py export [NAME ...]   # JSON models, report, test vector
 
 The network is an LSTM of 32 units on the input [x, g] followed by a dense
 layer to one output y; the plug-in plays x + y, so the network learns what the
@@ -296,25 +296,46 @@ def silence_output(net, g):
     return float(torch.max(torch.abs(y[:, 16:])))
 
 
-def export(held_out_seconds=HELD_OUT_SECONDS):
+def held_out_path(name):
+    return os.path.join(HERE, "logs", f"{name}_held_out.json")
+
+
+def export_model(name, held_out_seconds):
+    """Writes the model text from the best checkpoint and scores it on the
+    held-out audio (read back from the text, so the score is the file's)."""
     torch.set_num_threads(1)
+    trained, state = load_best(name)
+    text = model_to_json_text(trained)
+    write_atomically(os.path.join(MODEL_DIR, f"{name}.json"), text)
+    net = net_from_json(text)
+    amp = ReferenceAmp(name)
+    x, g, t = render_fixed_gains(amp, HELD_OUT_SEED, held_out_seconds)
+    scores = evaluate(net, x, g, t)
+    gain_db = MODELS[name][2]
+    level = [float(torch.sqrt(torch.mean(t[i] ** 2))) * 10 ** (gain_db / 20) for i in range(len(t))]
+    silence = max(silence_output(net, gv) for gv in REPORT_GAINS)
+    row = {"name": name, "scores": scores, "level": level, "silence": silence, "steps": state["step"],
+           "bytes": len(text.encode()), "held_out_seconds": held_out_seconds}
+    write_atomically(held_out_path(name), json.dumps(row, indent=1) + "\n")
+    print(name, scores, flush=True)
+
+
+def export(names, held_out_seconds=HELD_OUT_SECONDS):
+    """Exports the named models side by side (one process each), then writes
+    the report over every model that has a score, and the test vector."""
+    import subprocess
+    jobs = [subprocess.Popen([sys.executable, os.path.abspath(__file__), "export-one", name,
+                              "--held-out-seconds", str(held_out_seconds)])
+            for name in names if os.path.exists(checkpoint_path(name, "best"))]
+    for job in jobs:
+        job.wait()
     rows = []
     for name in MODELS:
-        if not os.path.exists(checkpoint_path(name, "best")):
-            print(f"{name}: no checkpoint, skipped")
-            continue
-        trained, state = load_best(name)
-        text = model_to_json_text(trained)
-        write_atomically(os.path.join(MODEL_DIR, f"{name}.json"), text)
-        net = net_from_json(text)
-        amp = ReferenceAmp(name)
-        x, g, t = render_fixed_gains(amp, HELD_OUT_SEED, held_out_seconds)
-        scores = evaluate(net, x, g, t)
-        gain_db = MODELS[name][2]
-        level = [float(torch.sqrt(torch.mean(t[i] ** 2))) * 10 ** (gain_db / 20) for i in range(len(t))]
-        silence = max(silence_output(net, gv) for gv in REPORT_GAINS)
-        rows.append((name, scores, level, silence, state["step"], len(text.encode())))
-        print(name, scores)
+        if os.path.exists(held_out_path(name)):
+            with open(held_out_path(name)) as f:
+                r = json.load(f)
+            rows.append((r["name"], r["scores"], r["level"], r["silence"], r["steps"], r["bytes"]))
+            held_out_seconds = r["held_out_seconds"]
     write_report(rows, held_out_seconds)
     write_test_vector()
 
@@ -328,6 +349,16 @@ def write_report(rows, held_out_seconds):
         "sum((target - model)^2) / sum(target^2) of the plug-in's signal x + y against the",
         f"reference amplifier, on {held_out_seconds:.0f} s of held-out DI (seed {HELD_OUT_SEED}) that training never saw,",
         "each gain setting run from a cleared network state at 44.1 kHz.",
+        "",
+        "The reference amplifier (`reference_amp.py`) runs at 4x the audio rate: three triode",
+        "stages with grid-current clipping, bias shift, coupling high-passes, cathode shelves",
+        "and Miller low-passes; the gain knob g sets a log pot of -14 to +18 dB between the",
+        "first and second stage. BOOST puts a drive pedal (720 Hz high-passed soft clipper",
+        "mixed with the clean signal) in front; *_PWR adds a push-pull output stage with",
+        "supply sag. The DI corpus (`corpus.py`) is plucked-string synthesis (runs, strummed",
+        f"chords, palm mutes, dynamics), sweeps and noise bursts: {TRAIN_SECONDS:.0f} s for training, each",
+        f"second rendered at {GAIN_DRAWS} random gains (a fifth of them ramping between two gains).",
+        "Networks: LSTM of 32 units on [x, g], dense to one output y; the plug-in plays x + y.",
         "",
         f"| model | {gains} | worst | training steps | file bytes |",
         "|---|" + "---|" * (len(REPORT_GAINS) + 3),
@@ -389,12 +420,18 @@ def main():
     t.add_argument("--resume", action="store_true")
     t.add_argument("--until", help="stop at this UTC time (HH:MM) at the latest")
     e = sub.add_parser("export")
+    e.add_argument("names", nargs="*", default=list(MODELS))
     e.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
+    one = sub.add_parser("export-one")
+    one.add_argument("name", choices=list(MODELS))
+    one.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
     args = parser.parse_args()
     if args.command == "train":
         train(args.name, args.minutes, args.resume, args.until)
+    elif args.command == "export-one":
+        export_model(args.name, args.held_out_seconds)
     else:
-        export(args.held_out_seconds)
+        export(args.names, args.held_out_seconds)
 
 
 if __name__ == "__main__":
