@@ -122,15 +122,17 @@ juce::Result PreampModelWeights::parse (const char* text, size_t numBytes, Pream
     const auto& lstmWeights = *lstm["weights"].getArray();
     const auto& denseWeights = *dense["weights"].getArray();
 
-    for (auto result : { readMatrix (lstmWeights[0], "lstm input kernel", scratch->inputKernel.data(), numInputs, numGateColumns),
-                         readMatrix (lstmWeights[1], "lstm recurrent kernel", scratch->recurrentKernel.data(), numUnits, numGateColumns),
-                         readVector (lstmWeights[2], "lstm bias", scratch->bias.data(), numGateColumns),
-                         readMatrix (denseWeights[0], "dense kernel", scratch->denseKernel.data(), numUnits, 1),
-                         readVector (denseWeights[1], "dense bias", &scratch->denseBias, 1) })
-    {
-        if (result.failed())
-            return result;
-    }
+    Result result = readMatrix (lstmWeights[0], "lstm input kernel", scratch->inputKernel.data(), numInputs, numGateColumns);
+    if (result.wasOk())
+        result = readMatrix (lstmWeights[1], "lstm recurrent kernel", scratch->recurrentKernel.data(), numUnits, numGateColumns);
+    if (result.wasOk())
+        result = readVector (lstmWeights[2], "lstm bias", scratch->bias.data(), numGateColumns);
+    if (result.wasOk())
+        result = readMatrix (denseWeights[0], "dense kernel", scratch->denseKernel.data(), numUnits, 1);
+    if (result.wasOk())
+        result = readVector (denseWeights[1], "dense bias", &scratch->denseBias, 1);
+    if (result.failed())
+        return result;
 
     weights = *scratch;
     return Result::ok();
