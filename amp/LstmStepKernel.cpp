@@ -44,6 +44,16 @@ namespace
         }
     }
 
+    float portableDenseOutput (const PreampModelWeights& w, const float* h) noexcept
+    {
+        // Four partial sums keep the additions from forming one long chain.
+        float sums[4] = { w.denseBias, 0.0f, 0.0f, 0.0f };
+        for (int u = 0; u < numUnits; u += 4)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += w.denseKernel[(size_t) (u + k)] * h[u + k];
+        return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    }
+
 #if KESTROVAN_HAS_X86_KERNELS
     #define KESTROVAN_AVX2 __attribute__ ((target ("avx2,fma")))
 
@@ -153,6 +163,19 @@ namespace
             _mm256_storeu_ps (h + first, _mm256_load_ps (newH + first));
     }
 
+    KESTROVAN_AVX2 float avx2DenseOutput (const PreampModelWeights& w, const float* h) noexcept
+    {
+        const auto* k = w.denseKernel.data();
+        auto sum = _mm256_mul_ps (load8 (k), _mm256_loadu_ps (h));
+        sum = _mm256_fmadd_ps (load8 (k + 8), _mm256_loadu_ps (h + 8), sum);
+        sum = _mm256_fmadd_ps (load8 (k + 16), _mm256_loadu_ps (h + 16), sum);
+        sum = _mm256_fmadd_ps (load8 (k + 24), _mm256_loadu_ps (h + 24), sum);
+        auto quad = _mm_add_ps (_mm256_castps256_ps128 (sum), _mm256_extractf128_ps (sum, 1));
+        quad = _mm_add_ps (quad, _mm_movehl_ps (quad, quad));
+        quad = _mm_add_ss (quad, _mm_shuffle_ps (quad, quad, 1));
+        return _mm_cvtss_f32 (quad) + w.denseBias;
+    }
+
     bool cpuSupportsAvx2Fma() noexcept
     {
         __builtin_cpu_init();
@@ -182,10 +205,22 @@ LstmStepKernel::Function LstmStepKernel::best() noexcept
     return chosen;
 }
 
-float LstmStepKernel::denseOutput (const PreampModelWeights& weights, const float* h) noexcept
+LstmStepKernel::DenseFunction LstmStepKernel::portableDense() noexcept
 {
-    float sum = weights.denseBias;
-    for (int u = 0; u < numUnits; ++u)
-        sum += weights.denseKernel[(size_t) u] * h[u];
-    return sum;
+    return portableDenseOutput;
+}
+
+LstmStepKernel::DenseFunction LstmStepKernel::avx2FmaDense() noexcept
+{
+#if KESTROVAN_HAS_X86_KERNELS
+    return avx2Fma() != nullptr ? avx2DenseOutput : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+LstmStepKernel::DenseFunction LstmStepKernel::bestDense() noexcept
+{
+    static const DenseFunction chosen = avx2FmaDense() != nullptr ? avx2FmaDense() : portableDense();
+    return chosen;
 }

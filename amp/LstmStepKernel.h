@@ -32,5 +32,9 @@ public:
     static Function best() noexcept;
 
     /** The dense layer: dot (denseKernel, h) + denseBias. */
-    static float denseOutput (const PreampModelWeights& weights, const float* h) noexcept;
+    using DenseFunction = float (*) (const PreampModelWeights& weights, const float* h) noexcept;
+
+    static DenseFunction portableDense() noexcept;
+    static DenseFunction avx2FmaDense() noexcept;
+    static DenseFunction bestDense() noexcept;
 };

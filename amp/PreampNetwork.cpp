@@ -4,7 +4,7 @@
 #include <cmath>
 
 PreampNetwork::PreampNetwork()
-    : step (LstmStepKernel::best())
+    : step (LstmStepKernel::best()), dense (LstmStepKernel::bestDense())
 {
 }
 
@@ -35,7 +35,7 @@ float PreampNetwork::process (float sample, float gain) noexcept
     if (historyLength > 1 || olderWeight < 1.0f)
         feedBackDelayedState();
 
-    return LstmStepKernel::denseOutput (weights, state.h);
+    return dense (weights, state.h);
 }
 
 void PreampNetwork::feedBackDelayedState() noexcept

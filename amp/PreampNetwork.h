@@ -39,8 +39,12 @@ public:
     /** One sample through the network; returns the dense layer's output. */
     float process (float sample, float gain) noexcept;
 
-    /** Chooses the step kernel (the fastest one by default; tests compare them). */
-    void setKernel (LstmStepKernel::Function kernel) noexcept { step = kernel; }
+    /** Chooses the kernels (the fastest ones by default; tests compare them). */
+    void setKernels (LstmStepKernel::Function stepKernel, LstmStepKernel::DenseFunction denseKernel) noexcept
+    {
+        step = stepKernel;
+        dense = denseKernel;
+    }
 
 private:
     static constexpr int numUnits = PreampModelWeights::numUnits;
@@ -55,6 +59,7 @@ private:
 
     PreampModelWeights weights;
     LstmStepKernel::Function step;
+    LstmStepKernel::DenseFunction dense;
     State state;
     State history[maxDelaySamples];
     int historyLength = 1;      // m = ceil (D): states kept, newest at writeIndex

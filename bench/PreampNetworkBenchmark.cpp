@@ -36,7 +36,7 @@ namespace
         return x;
     }
 
-    void runNetwork (benchmark::State& state, LstmStepKernel::Function kernel, float delay)
+    void runNetwork (benchmark::State& state, LstmStepKernel::Function kernel, LstmStepKernel::DenseFunction dense, float delay)
     {
         if (kernel == nullptr)
         {
@@ -44,7 +44,7 @@ namespace
             return;
         }
         PreampNetwork network;
-        network.setKernel (kernel);
+        network.setKernels (kernel, dense);
         network.setWeights (benchmarkWeights());
         network.prepare (delay);
         const auto input = guitarLikeInput();
@@ -61,10 +61,22 @@ namespace
                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
-    void PreampNetworkBest (benchmark::State& state) { runNetwork (state, LstmStepKernel::best(), 1.0f); }
-    void PreampNetworkAvx2Fma (benchmark::State& state) { runNetwork (state, LstmStepKernel::avx2Fma(), 1.0f); }
-    void PreampNetworkPortable (benchmark::State& state) { runNetwork (state, LstmStepKernel::portable(), 1.0f); }
-    void PreampNetworkBestAt96kHz (benchmark::State& state) { runNetwork (state, LstmStepKernel::best(), 96000.0f / 44100.0f); }
+    void PreampNetworkBest (benchmark::State& state)
+    {
+        runNetwork (state, LstmStepKernel::best(), LstmStepKernel::bestDense(), 1.0f);
+    }
+    void PreampNetworkAvx2Fma (benchmark::State& state)
+    {
+        runNetwork (state, LstmStepKernel::avx2Fma(), LstmStepKernel::avx2FmaDense(), 1.0f);
+    }
+    void PreampNetworkPortable (benchmark::State& state)
+    {
+        runNetwork (state, LstmStepKernel::portable(), LstmStepKernel::portableDense(), 1.0f);
+    }
+    void PreampNetworkBestAt96kHz (benchmark::State& state)
+    {
+        runNetwork (state, LstmStepKernel::best(), LstmStepKernel::bestDense(), 96000.0f / 44100.0f);
+    }
 
     void ModelBankStereoBlock (benchmark::State& state)
     {

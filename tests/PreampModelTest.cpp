@@ -34,11 +34,18 @@ namespace
         return bank.loadModel (text.data(), text.size(), NNModelBank::networkTypeLstm, NNModelBank::sizeIndexHidden32, true);
     }
 
-    std::vector<LstmStepKernel::Function> availableKernels()
+    struct Kernels
     {
-        std::vector<LstmStepKernel::Function> kernels { LstmStepKernel::portable() };
-        if (auto* vector = LstmStepKernel::avx2Fma())
-            kernels.push_back (vector);
+        LstmStepKernel::Function step;
+        LstmStepKernel::DenseFunction dense;
+        const char* name;
+    };
+
+    std::vector<Kernels> availableKernels()
+    {
+        std::vector<Kernels> kernels { { LstmStepKernel::portable(), LstmStepKernel::portableDense(), "portable kernels" } };
+        if (LstmStepKernel::avx2Fma() != nullptr)
+            kernels.push_back ({ LstmStepKernel::avx2Fma(), LstmStepKernel::avx2FmaDense(), "AVX2/FMA kernels" });
         return kernels;
     }
 
@@ -137,7 +144,7 @@ TEST (PreampNetwork, AgreesWithTheTrainingToolsForwardPass)
     for (auto kernel : availableKernels())
     {
         PreampNetwork network;
-        network.setKernel (kernel);
+        network.setKernels (kernel.step, kernel.dense);
         network.setWeights (weights);
         network.prepare (1.0f);
         double worst = 0.0;
@@ -146,7 +153,7 @@ TEST (PreampNetwork, AgreesWithTheTrainingToolsForwardPass)
             const auto y = network.process (static_cast<float> ((*input)[i]), static_cast<float> ((*gain)[i]));
             worst = std::max (worst, std::abs (y - static_cast<double> ((*expected)[i])));
         }
-        EXPECT_LT (worst, 1e-5) << (kernel == LstmStepKernel::portable() ? "portable kernel" : "AVX2/FMA kernel");
+        EXPECT_LT (worst, 1e-5) << kernel.name;
     }
 }
 
@@ -168,13 +175,13 @@ TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
         for (auto kernel : availableKernels())
         {
             PreampNetwork network;
-            network.setKernel (kernel);
+            network.setKernels (kernel.step, kernel.dense);
             network.setWeights (weights);
             network.prepare (delay);
             double worst = 0.0;
             for (size_t i = 0; i < x.size(); ++i)
                 worst = std::max (worst, std::abs (network.process (x[i], g[i]) - expected[i]));
-            EXPECT_LT (worst, 1e-5) << "delay " << delay;
+            EXPECT_LT (worst, 1e-5) << kernel.name << ", delay " << delay;
         }
     }
 }
