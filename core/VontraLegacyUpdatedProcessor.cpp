@@ -75,10 +75,10 @@ void VontraLegacyUpdatedProcessor::prepareToPlay (double sampleRate, int samples
     prepareHook (sampleRate, samplesPerBlock);
 }
 
-void VontraLegacyUpdatedProcessor::prepareStandaloneEngines (double sampleRate, int)
+void VontraLegacyUpdatedProcessor::prepareStandaloneEngines (double sampleRate, int samplesPerBlock)
 {
     recorder.setSampleRate (sampleRate);
-    metronome.prepare (sampleRate);
+    metronome.prepare (sampleRate, samplesPerBlock);
     takeOverMetronomeTempo();
     studioEnvironment.prepare (processSpec);
 }
