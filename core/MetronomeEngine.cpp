@@ -167,7 +167,8 @@ void MetronomeEngine::process (juce::AudioBuffer<float>& buffer)
     if (tapping.load())
         updateTapTempo (numSamples);
 
-    if (! running.load() || buffer.getNumChannels() == 0)
+    // An empty block has no sample to place a click on: it must not use up a start.
+    if (! running.load() || buffer.getNumChannels() == 0 || numSamples == 0)
         return;
 
     scratch.setSize (buffer.getNumChannels(), numSamples, false, false, true);

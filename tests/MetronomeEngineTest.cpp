@@ -107,6 +107,8 @@ TEST (MetronomeClicks, TheFirstClickStartsOnTheLastSampleOfTheFirstBlock)
 {
     Metronome metronome (512);
     metronome.engine.start();
+    juce::AudioBuffer<float> empty (2, 0);
+    metronome.engine.process (empty); // an empty block does not count as the first
     const auto onsets = metronome.clickOnsets (1);
     ASSERT_EQ (onsets.size(), 1u);
     EXPECT_EQ (onsets.front(), 511);

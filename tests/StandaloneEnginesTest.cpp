@@ -206,6 +206,7 @@ TEST (StandaloneEngines, ProcessingWithEveryEngineOnAllocatesNothing)
     std::vector<juce::AudioBuffer<float>> blocks;
     for (int index = 0; index < 50; ++index)
         blocks.push_back (inputBlock (index));
+    blocks.emplace_back (2, 0); // hosts may send empty blocks
 
     AllocationCounter::Scope allocations;
     for (auto& block : blocks)
