@@ -217,3 +217,27 @@ TEST (StandaloneEngines, ProcessingWithEveryEngineOnAllocatesNothing)
     EXPECT_EQ (allocations.allocationsSince(), 0u);
     processor.recorder.stop();
 }
+
+TEST (TunerInProcessor, TheTunerSeesTheInputAndItsMuteSilencesTheOutput)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE ((int) type);
+        EngineRig rig (type);
+        auto& tuner = rig.processor->tuner;
+        EXPECT_EQ (tuner.getSampleRate(), 44100);
+
+        tuner.open = true;
+        tuner.mute = true;
+        const auto muted = rig.process (0);
+        EXPECT_FALSE (tuner.silence.load());
+        EXPECT_EQ (muted.getMagnitude (0, blockSize), 0.0f);
+
+        tuner.mute = false;
+        for (int index = 1; index < 10; ++index)
+            rig.process (index);
+        ASSERT_TRUE (tuner.bufferReady.load());
+        // Left and right carry the same input, so the tuner sees twice the left input.
+        EXPECT_FLOAT_EQ (tuner.analysisBuffer.getSample (0, 5), 2.0f * inputBlock (0).getSample (0, 10));
+    }
+}
