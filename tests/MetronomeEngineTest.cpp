@@ -300,18 +300,18 @@ TEST (MetronomeTapTempo, TappingWhileRunningRetimesTheClicks)
     EXPECT_EQ (gaps.back(), 11025);
 }
 
-TEST (MetronomeLoading, UnreadableBytesLeaveTheMetronomeSilent)
+TEST (MetronomeLoading, UnreadableBytesKeepTheClickItHad)
 {
-    MetronomeEngine engine;
+    Metronome metronome (256);
     const char junk[] = "not a wav file at all";
-    EXPECT_FALSE (engine.loadClickSample (junk, sizeof (junk)));
-    engine.prepare (48000.0, 256);
-    engine.start();
+    EXPECT_FALSE (metronome.engine.loadClickSample (junk, sizeof (junk)));
+    EXPECT_FALSE (metronome.engine.loadClickSample (nullptr, 0));
+
+    metronome.engine.start();
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
-    for (int i = 0; i < 400; ++i)
-        engine.process (buffer);
-    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    metronome.engine.process (buffer);
+    EXPECT_EQ (buffer.getSample (0, 255), clickLevel);
 }
 
 TEST (MetronomeLoading, TheClickIsResampledToTheDeviceRate)
