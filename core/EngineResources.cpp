@@ -1,11 +1,11 @@
 #include "EngineResources.h"
 
+#include "BinaryData.h"
+
 namespace EngineResources
 {
-    const void* find (const char*, int& sizeInBytes)
+    const void* find (const char* resourceName, int& sizeInBytes)
     {
-        // No embedded table is linked yet: the engines stay silent until it is.
-        sizeInBytes = 0;
-        return nullptr;
+        return BinaryData::getNamedResource (resourceName, sizeInBytes);
     }
 }

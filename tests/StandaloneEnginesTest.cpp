@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineResources.h"
 #include "VontraLegacyUpdatedProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/TemporaryHome.h"
@@ -240,4 +241,38 @@ TEST (TunerInProcessor, TheTunerSeesTheInputAndItsMuteSilencesTheOutput)
         // Left and right carry the same input, so the tuner sees twice the left input.
         EXPECT_FLOAT_EQ (tuner.analysisBuffer.getSample (0, 5), 2.0f * inputBlock (0).getSample (0, 10));
     }
+}
+
+TEST (EmbeddedEngineSounds, TheClickAndTheRoomAreReadableStereoWavs)
+{
+    for (const auto* name : { "metronome_click_wav", "STUDIO_ENV_wav" })
+    {
+        SCOPED_TRACE (name);
+        int size = 0;
+        const auto* data = EngineResources::find (name, size);
+        ASSERT_NE (data, nullptr);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (new juce::MemoryInputStream (data, (size_t) size, false), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->sampleRate, 44100.0);
+        EXPECT_GT (reader->lengthInSamples, 0);
+    }
+}
+
+TEST (EmbeddedEngineSounds, TheMetronomeClicksWithTheEmbeddedSound)
+{
+    MetronomeEngine metronome;
+    metronome.prepare (48000.0, 256);
+    metronome.start();
+    juce::AudioBuffer<float> buffer (2, 256);
+    float loudest = 0.0f;
+    for (int i = 0; i < 10; ++i)
+    {
+        buffer.clear();
+        metronome.process (buffer);
+        loudest = juce::jmax (loudest, buffer.getMagnitude (0, 256));
+    }
+    EXPECT_GT (loudest, 0.05f);
 }
