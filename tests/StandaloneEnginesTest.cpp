@@ -276,3 +276,37 @@ TEST (EmbeddedEngineSounds, TheMetronomeClicksWithTheEmbeddedSound)
     }
     EXPECT_GT (loudest, 0.05f);
 }
+
+TEST (EmbeddedEngineSounds, TheEmbeddedRoomGivesAFiniteReverberantOutput)
+{
+    WrapperTypeScope standalone (juce::AudioProcessor::wrapperType_Standalone);
+    PassThroughProcessor processor;
+    processor.parameters.getParameter ("studioEnv")->setValueNotifyingHost (1.0f);
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::MidiBuffer midi;
+
+    // An impulse, then silence: once the room has loaded, the silence rings on.
+    float tailLevel = 0.0f;
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (tailLevel == 0.0f && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        buffer.setSample (1, 0, 1.0f);
+        processor.processBlock (buffer, midi);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+            if (block == 10)
+                tailLevel = buffer.getMagnitude (0, blockSize);
+        }
+        juce::Thread::sleep (5);
+    }
+    EXPECT_GT (tailLevel, 0.0f);
+}
