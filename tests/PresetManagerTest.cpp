@@ -175,6 +175,12 @@ TEST_F (PresetManager, APresetWithoutSomeParametersLeavesThemAndForeignFilesLoad
     manager.loadPreset ("Plain");
     EXPECT_NEAR (plainValue (processor, "cab-mix"), 0.7f, 0.001f);
     EXPECT_FALSE (manager.loadPreset ("Missing"));
+
+    // Another program empties the file: the load reads it as it is now.
+    presetFile ("Partial").replaceWithText ({});
+    setPlainValue (processor, "kestrovan-gain", 1.0f);
+    manager.loadPreset ("Partial");
+    EXPECT_NEAR (plainValue (processor, "kestrovan-gain"), 1.0f, 0.001f);
 }
 
 TEST_F (PresetManager, SavingWhileMarkedModifiedWritesNothing)
@@ -279,6 +285,20 @@ TEST_F (PresetManager, TwoInstancesShareOneListThatANewInstanceBringsUpToDate)
     EXPECT_EQ (second.presetManager.getPresetNames(), juce::StringArray ({ "Amber", "Crunch" }));
     EXPECT_EQ (first.presetManager.getPresetNames(), everything);
     EXPECT_FALSE (first.presetManager.loadPreset ("Lead"));
+}
+
+TEST_F (PresetManager, SavingANameAnotherInstanceSavedReplacesThatFileAndListsItOnce)
+{
+    Processor first, second;
+    setPlainValue (first, "kestrovan-gain", 2.0f);
+    ASSERT_TRUE (first.presetManager.savePresetAs ("Lead").wasOk());
+
+    setPlainValue (second, "kestrovan-gain", 8.0f);
+    ASSERT_TRUE (second.presetManager.savePresetAs ("Lead").wasOk());
+    EXPECT_EQ (second.presetManager.getPresetNames(), juce::StringArray ({ "Lead" }));
+
+    ASSERT_TRUE (first.presetManager.loadPreset ("Lead"));
+    EXPECT_NEAR (plainValue (first, "kestrovan-gain"), 8.0f, 0.001f);
 }
 
 //==============================================================================
