@@ -1,8 +1,8 @@
 #include "PluginStateAndPresetManager.h"
 
+#include "EmbeddedPresetLookup.h"
 #include "PluginPresetManagerComponent.h"
 
-#include <iostream>
 
 PluginStateAndPresetManager::PluginStateAndPresetManager (juce::AudioProcessor& p,
                                                           juce::AudioProcessorValueTreeState& t,
@@ -57,14 +57,5 @@ void PluginStateAndPresetManager::setUIWidth (int width)
 
 const char* PluginStateAndPresetManager::getEmbeddedPresetData (const juce::String& presetName, int& sizeInBytes)
 {
-    // The resource name of a built-in preset. This product embeds no preset
-    // data, so no name is ever found.
-    auto resourceName = presetName.removeCharacters ("&").replaceCharacter (' ', '_')
-                            .removeCharacters (juce::String::fromUTF8 ("\xc3\xa1") + "\"-',");
-    if (juce::CharacterFunctions::isDigit (resourceName[0]))
-        resourceName = "_" + resourceName;
-
-    std::cout << "Error, can't get file - " << resourceName << std::endl;
-    sizeInBytes = 0;
-    return nullptr;
+    return EmbeddedPresetLookup::getEmbeddedPresetData (presetName, sizeInBytes);
 }
