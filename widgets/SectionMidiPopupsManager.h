@@ -27,13 +27,15 @@ public:
     virtual void midiMenusVisibilityChanged (bool) {}
 
     const juce::Array<VontraMidiMenu*>& getMidiMenus() const noexcept { return midiMenus; }
+    juce::Array<VontraMidiMenu*>& getMidiMenusForEditing() noexcept { return midiMenus; }
 
     /** Run with (target, menu) when a menu's learn button is clicked. */
     std::function<void (juce::String, VontraMidiMenu*)> onMidiLearnRequested = [] (juce::String, VontraMidiMenu*) {};
 
-protected:
     /** Shows the target's key in the menu, wires its learn button and registers it with the map. */
     void connectMenuToTarget (VontraMidiMenu& menu, const juce::String& target);
+
+protected:
 
     std::shared_ptr<MidiMapManager> midiMapManager = MidiMapManager::getSharedInstance();
     float midiMenuScale = 1.0f;
