@@ -25,10 +25,15 @@ std::pair<const char*, int> findEmbeddedResource (const char* resourceName)
     return { nullptr, 0 };
 }
 
-juce::Image getCachedImage (std::string imageName)
+juce::int64 getCachedImageKey (const std::string& imageName)
 {
     // A suffix of our own keeps these keys apart from anything else in the cache.
-    const auto key = (juce::String (imageName) + "@kestrovan-embedded-png").hashCode64();
+    return (juce::String (imageName) + "@kestrovan-embedded-png").hashCode64();
+}
+
+juce::Image getCachedImage (std::string imageName)
+{
+    const auto key = getCachedImageKey (imageName);
 
     auto image = juce::ImageCache::getFromHashCode (key);
     if (image.isValid())

@@ -13,3 +13,6 @@ std::pair<const char*, int> findEmbeddedResource (const char* resourceName);
     "kestrovan_knob_cap_png"). Invalid when there is no such image; safe to call
     from any thread. */
 juce::Image getCachedImage (std::string imageName);
+
+/** The key under which getCachedImage keeps an image in JUCE's image cache. */
+juce::int64 getCachedImageKey (const std::string& imageName);
