@@ -1,6 +1,9 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -98,6 +101,28 @@ namespace WidgetTestSupport
             setHandler ([] (void*, void*) { return 0; });
     }
 
+    /** Tests run in parallel on one virtual display and share its pointer:
+        tests that move it take turns through a lock file per display. */
+    struct PointerLock
+    {
+        PointerLock()
+        {
+            const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none").retainCharacters ("0123456789");
+            const auto path = "/tmp/kestrovan-pointer-" + display + ".lock";
+            descriptor = ::open (path.toRawUTF8(), O_CREAT | O_RDWR, 0666);
+            if (descriptor >= 0)
+                ::flock (descriptor, LOCK_EX);
+        }
+
+        ~PointerLock()
+        {
+            if (descriptor >= 0)
+                ::close (descriptor);
+        }
+
+        int descriptor = -1;
+    };
+
     struct DesktopMouse
     {
         explicit DesktopMouse (juce::Component& c) : component (c)
@@ -118,6 +143,8 @@ namespace WidgetTestSupport
 
         void moveTo (juce::Point<float> local, juce::ModifierKeys mods = {})
         {
+            // JUCE reads the live pointer position for hover checks: move the real pointer too.
+            juce::Desktop::setMousePosition (component.localPointToGlobal (local).roundToInt());
             if (auto* peer = component.getPeer())
                 peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods, juce::MouseInputSource::defaultPressure, 0.0f, now());
         }
@@ -129,6 +156,7 @@ namespace WidgetTestSupport
 
         static juce::int64 now() { return juce::Time::currentTimeMillis(); }
 
+        PointerLock pointerLock;
         juce::Component& component;
     };
 
