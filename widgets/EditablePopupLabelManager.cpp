@@ -78,9 +78,12 @@ void EditablePopupLabelManager::sliderMouseExit()
 
 void EditablePopupLabelManager::startEditing()
 {
-    if (popup == nullptr)
+    if (popup == nullptr || slider == nullptr)
         return;
 
+    // The field starts from the current value, also when the value label was
+    // never refreshed (a value that never changed since the pop-up was attached).
+    popup->setValue ((float) slider->getValue());
     popup->setVisible (true);
     popup->valueLabel.setVisible (false);
     popup->editLabel.setVisible (true);
