@@ -56,7 +56,4 @@ void VontraSharedPngToggleOneAssetButton::paintButton (juce::Graphics& g, bool, 
     }
 
     g.drawImage (currentHalf, getLocalFloatBounds(), juce::RectanglePlacement::centred);
-
-    if (! isEnabled())
-        paintDisabled (g);
 }

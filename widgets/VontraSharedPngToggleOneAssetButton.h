@@ -14,7 +14,6 @@ public:
     void setSharedImage (juce::Image*) override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void enablementChanged() override;
-    virtual void paintDisabled (juce::Graphics&) {}
 
     /** The half that is drawn now (upper: off, lower: on). */
     const juce::Image& getCurrentHalf() const noexcept { return currentHalf; }
