@@ -50,10 +50,10 @@ namespace
         juce::ImageCache::addImageToCache (icon, getCachedImageKey (("icon_" + name).toStdString()));
     }
 
-    const VontraColors& palette()
+    /** The live palette; not kept beyond the expression, as the palette is shared, not global. */
+    std::shared_ptr<VontraColors> palette()
     {
-        static auto colours = VontraColors::getSharedInstance();
-        return *colours;
+        return VontraColors::getSharedInstance();
     }
 }
 
@@ -65,11 +65,11 @@ TEST (ButtonColours, StateColourFollowsDisabledPressedHoveredAndRest)
     {
         VontraDorvoPreviousNextButton chevron (true);
         chevron.setFloatBounds (0.0f, 0.0f, 60.0f, 60.0f);
-        EXPECT_TRUE (near (brightest (paintInState (chevron, state)), palette()[entry], 8)) << entry;
+        EXPECT_TRUE (near (brightest (paintInState (chevron, state)), (*palette())[entry], 8)) << entry;
 
         VontraDorvoTopButton text ("button", "SAVE");
         text.setFloatBounds (0.0f, 0.0f, 120.0f, 40.0f);
-        EXPECT_TRUE (near (brightest (paintInState (text, state)), palette()[entry], 8)) << entry;
+        EXPECT_TRUE (near (brightest (paintInState (text, state)), (*palette())[entry], 8)) << entry;
     }
 }
 
@@ -84,15 +84,15 @@ TEST (ButtonColours, IconsTakeTheStateColourAndToggledIconsStayBright)
         ASSERT_TRUE (icon.getIcon().isValid());
         icon.setFloatBounds (0.0f, 0.0f, 40.0f, 40.0f);
         const auto image = paintInState (icon, state);
-        EXPECT_EQ (image.getPixelAt (20, 20), palette()[entry]) << entry;
+        EXPECT_EQ (image.getPixelAt (20, 20), (*palette())[entry]) << entry;
         EXPECT_EQ (image.getPixelAt (1, 1), juce::Colours::black) << "the margin stays empty";
     }
 
     VontraDorvoTopToggleIconButton toggle ("tinttest");
     toggle.setFloatBounds (0.0f, 0.0f, 40.0f, 40.0f);
     toggle.setToggleState (true, juce::dontSendNotification);
-    EXPECT_EQ (paintInState (toggle, State::normal).getPixelAt (20, 20), palette()[9]);
-    EXPECT_EQ (paintInState (toggle, State::disabled).getPixelAt (20, 20), palette()[123]);
+    EXPECT_EQ (paintInState (toggle, State::normal).getPixelAt (20, 20), (*palette())[9]);
+    EXPECT_EQ (paintInState (toggle, State::disabled).getPixelAt (20, 20), (*palette())[123]);
 }
 
 TEST (ButtonColours, IconButtonWithoutItsIconDrawsNothingButStillClicks)
@@ -146,8 +146,8 @@ TEST (ButtonColours, HyperlinkBrightensWhileHoveredAndHonoursCustomColours)
 {
     VontraHyperLinkButton link ("link", "www.example.test");
     link.setFloatBounds (0.0f, 0.0f, 300.0f, 40.0f);
-    EXPECT_TRUE (near (brightest (paintInState (link, State::normal)), palette()[10], 8));
-    EXPECT_TRUE (near (brightest (paintInState (link, State::hovered)), palette()[9], 8));
+    EXPECT_TRUE (near (brightest (paintInState (link, State::normal)), (*palette())[10], 8));
+    EXPECT_TRUE (near (brightest (paintInState (link, State::hovered)), (*palette())[9], 8));
 
     // Hovered text is underlined: a long unbroken run of lit pixels in one row.
     const auto longestRun = [] (const juce::Image& image)
@@ -183,8 +183,8 @@ TEST (ButtonColours, MinimalButtonHighlightsHoverAndPress)
     EXPECT_TRUE (near (corner (State::hovered), juce::Colour::greyLevel (35.0f / 255.0f), 2));
     EXPECT_TRUE (near (corner (State::pressed), juce::Colour::greyLevel (52.5f / 255.0f), 2));
     EXPECT_EQ (corner (State::disabled), juce::Colours::black);
-    EXPECT_TRUE (near (brightest (paintInState (button, State::normal)), palette()[9], 8));
-    EXPECT_TRUE (near (brightest (paintInState (button, State::disabled)), palette()[12], 8));
+    EXPECT_TRUE (near (brightest (paintInState (button, State::normal)), (*palette())[9], 8));
+    EXPECT_TRUE (near (brightest (paintInState (button, State::disabled)), (*palette())[12], 8));
 }
 
 TEST (Labels, NeverTakeClicksAndAreNamedAfterTheirText)
@@ -235,8 +235,8 @@ TEST (Tooltips, ShowAfterOneSecondAndHideOnLeaveOrPress)
 
 TEST (Tooltips, RightClickHidesTheTooltipButNeverClicks)
 {
-    VontraDorvoTopIconButton button ("tooltiptest");
     provideIcon ("tooltiptest");
+    VontraDorvoTopIconButton button ("tooltiptest");
     VontraTooltipPopup tooltip ("tooltip", "Tip", &button);
     int clicks = 0;
     button.onClick = [&] { ++clicks; };

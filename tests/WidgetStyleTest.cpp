@@ -140,3 +140,31 @@ TEST (SharedStyle, ConcurrentCallersGetOneLiveInstance)
     for (auto& s : seen)
         EXPECT_EQ (s.get(), held.get());
 }
+
+TEST (SharedStyle, EachEntryHasItsOwnTypefaceMadeFromItsEmbeddedFont)
+{
+    testing::internal::CaptureStdout();
+    const auto fonts = VontraFonts::getSharedInstance();
+    testing::internal::GetCapturedStdout();
+    const auto& recipes = VontraFonts::getRecipes();
+
+    int embedded = 0;
+    for (size_t a = 0; a < recipes.size(); ++a)
+    {
+        const auto* typefaceA = (*fonts)[(int) a].getTypefacePtr().get();
+        if (typefaceA == nullptr || (*fonts)[(int) a].getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
+            continue;
+        ++embedded;
+        for (size_t b = a + 1; b < recipes.size(); ++b)
+        {
+            const auto* typefaceB = (*fonts)[(int) b].getTypefacePtr().get();
+            EXPECT_NE (typefaceA, typefaceB) << a << " and " << b << " share a typeface object";
+            const bool sameResource = juce::String (recipes[a].resourceName) == recipes[b].resourceName;
+            const bool sameFace = typefaceA->getName() == typefaceB->getName() && typefaceA->getStyle() == typefaceB->getStyle();
+            EXPECT_EQ (sameFace, sameResource) << a << " and " << b;
+        }
+    }
+    if (embedded == 0)
+        GTEST_SKIP() << "this build embeds no fonts";
+    EXPECT_EQ (embedded, VontraFonts::numFonts);
+}
