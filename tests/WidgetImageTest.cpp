@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "EmbeddedImages.h"
 #include "SharedPngOnlyOnLed.h"
@@ -77,6 +78,20 @@ TEST (ImageCache, RepeatedRequestsShareOneDecodedImage)
     const auto second = getCachedImage (anyEmbeddedImage());
     ASSERT_TRUE (second.isValid());
     EXPECT_EQ (first.getPixelData(), second.getPixelData());
+}
+
+TEST (ImageCache, BackgroundTasksGetTheSameImageAsTheMessageThread)
+{
+    testing::internal::CaptureStdout();
+    const auto onMessageThread = getCachedImage ("icon_about");
+    testing::internal::GetCapturedStdout();
+    if (! onMessageThread.isValid())
+        GTEST_SKIP() << "this build embeds no images";
+
+    juce::Image fromTask;
+    std::thread task ([&] { fromTask = getCachedImage ("icon_about"); });
+    task.join();
+    EXPECT_EQ (fromTask.getPixelData(), onMessageThread.getPixelData());
 }
 
 TEST (FilmstripKnob, FrameIndexFollowsTheValueAndClampsTheTop)
