@@ -162,3 +162,35 @@ TEST (Sections, ConvertReferenceArtworkRectanglesOntoTheirFractionalOrigin)
     EXPECT_FLOAT_EQ (byWidth.getY(), 100.5f);
     EXPECT_FLOAT_EQ (byWidth.getWidth(), 150.0f);
 }
+
+namespace
+{
+    struct BoostSection : VontraEditorSection
+    {
+        explicit BoostSection (juce::AudioProcessorValueTreeState& tree) : VontraEditorSection (tree) { initialiseSection(); }
+        void connectComponents() override { addAndConnectButtonWithMidi (holder, boost, menu, "boost", true); }
+
+        ButtonHolder holder;
+        FloatPrecisionToggleButton boost { "boost" };
+        VontraMidiMenu menu { "boost Midi Menu" };
+    };
+}
+
+TEST (Sections, MenusShowTheMappedKeyAndFollowTheMap)
+{
+    TreeProcessor processor;
+    auto map = MidiMapManager::getSharedInstance();
+    map->recordLearnedMapping ("C21", "boost");
+
+    {
+        BoostSection section (processor.tree);
+        EXPECT_EQ (section.menu.label.getText(), "C21");
+
+        // The map relabels the registered menu when the target loses its key.
+        map->clearTarget ("boost");
+        EXPECT_EQ (section.menu.label.getText(), "---");
+    }
+
+    // A destroyed menu is forgotten: clearing again touches nothing.
+    map->clearTarget ("boost");
+}
