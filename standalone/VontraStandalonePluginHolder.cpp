@@ -2,8 +2,6 @@
 
 #include "VontraStandaloneFilterWindow.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace juce
 {
 

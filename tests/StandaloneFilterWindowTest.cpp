@@ -93,9 +93,13 @@ TEST_F (StandaloneFilterWindowTest, OpensAtTheStoredPositionOrCentred)
 
         const auto window = openWindow();
         if (c.atStoredPosition)
+        {
             EXPECT_EQ (window->getPosition(), juce::Point<int> (juce::String (c.x).getIntValue(), juce::String (c.y).getIntValue()));
+        }
         else
+        {
             EXPECT_TRUE (isCentred (*window)) << window->getBounds().toString();
+        }
     }
 }
 

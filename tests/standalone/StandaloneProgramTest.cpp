@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
     // Time-outs only bound a hang; every wait polls for its condition.
