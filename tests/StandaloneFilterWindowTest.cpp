@@ -47,6 +47,49 @@ namespace
                 setHandler ([] (void*, void*) { return 0; });
     }
 
+    template <typename ComponentType>
+    ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches = [] (ComponentType&) { return true; })
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && matches (*found))
+                return found;
+
+            if (auto* found = findChild<ComponentType> (*child, matches))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** The open file dialog, as the user sees it. */
+    juce::Component* waitForFileDialog()
+    {
+        juce::Component* dialog = nullptr;
+        waitUntil ([&]
+        {
+            dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            return dialog != nullptr && findChild<juce::FileBrowserComponent> (*dialog) != nullptr;
+        });
+        return dialog;
+    }
+
+    /** Types a file name into the open dialog and presses one of its buttons. */
+    void answerFileDialog (const juce::String& fileName, const juce::String& buttonText)
+    {
+        auto* dialog = waitForFileDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        if (fileName.isNotEmpty())
+            findChild<juce::FileBrowserComponent> (*dialog)->setFileName (fileName);
+
+        auto* button = findChild<juce::TextButton> (*dialog, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+        ASSERT_NE (button, nullptr);
+        ASSERT_TRUE (waitUntil ([&] { return button->isEnabled(); }));
+        button->triggerClick();
+        ASSERT_TRUE (waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    }
+
     class StandaloneFilterWindowTest : public ::testing::Test
     {
     protected:
@@ -196,4 +239,43 @@ TEST_F (StandaloneFilterWindowTest, TheOptionsButtonHasNoHeightUnderTheNativeTit
 
     ASSERT_NE (options, nullptr);
     EXPECT_EQ (options->getHeight(), 0);
+}
+
+TEST_F (StandaloneFilterWindowTest, StateFilesFromTheMenuHoldTheProcessorStateAndCancellingWritesNothing)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own file dialog is installed: it cannot be driven from here";
+
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+    auto* mid = findParameter (*holder->processor, "kestrovan-mid");
+    mid->setValueNotifyingHost (0.875f);
+    const auto saved = mid->getValue();
+    const auto stateFile = home.getDocuments().getChildFile ("my state");
+
+    window->handleMenuResult (2);
+    answerFileDialog (stateFile.getFileName(), "Save");
+    ASSERT_TRUE (stateFile.existsAsFile());
+    EXPECT_EQ (settings.getValue ("lastStateFile"), stateFile.getFullPathName());
+
+    juce::MemoryBlock expected;
+    holder->processor->getStateInformation (expected);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (stateFile.loadFileAsData (written));
+    EXPECT_EQ (written, expected);
+
+    mid->setValueNotifyingHost (mid->getDefaultValue());
+    window->handleMenuResult (3);
+    answerFileDialog (stateFile.getFileName(), "Open");
+    EXPECT_FLOAT_EQ (mid->getValue(), saved);
+
+    // Cancelled dialogs leave the files and the remembered file as they were.
+    const auto filesBefore = home.getDocuments().findChildFiles (juce::File::findFiles, false).size();
+    for (const auto item : { 2, 3 })
+    {
+        window->handleMenuResult (item);
+        answerFileDialog ("another state", "Cancel");
+    }
+    EXPECT_EQ (home.getDocuments().findChildFiles (juce::File::findFiles, false).size(), filesBefore);
+    EXPECT_EQ (settings.getValue ("lastStateFile"), stateFile.getFullPathName());
 }
