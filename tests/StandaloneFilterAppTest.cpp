@@ -4,6 +4,8 @@
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace
@@ -49,33 +51,60 @@ TEST_F (StandaloneFilterAppTest, IsTheSingleInstanceStandaloneProgramWithItsSett
     EXPECT_EQ (app.appProperties.getUserSettings()->getFile(), settingsFile());
 }
 
+namespace
+{
+    /** Runs the program's start, a system quit with a dialog open, and its shut-down;
+        ends the process with 0 only when everything went as it should. */
+    [[noreturn]] void quitWithAnOpenDialog (const juce::File& settingsFile)
+    {
+        bool ok = true;
+        auto check = [&ok] (bool condition, const char* what)
+        {
+            if (! condition)
+            {
+                std::fprintf (stderr, "failed: %s\n", what);
+                ok = false;
+            }
+        };
+
+        {
+            juce::VontraStandaloneFilterApp app;
+            app.initialise ({});
+            check (app.mainWindow != nullptr && app.mainWindow->isVisible(), "main window shown");
+
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Busy", "An open dialog");
+            check (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0, "dialog open");
+
+            app.systemRequestedQuit();
+            auto& settings = *app.appProperties.getUserSettings();
+            check (settings.containsKey ("filterState"), "state saved at the first request");
+            check (! quitRequested(), "no quit while the dialog is open");
+
+            // The dialog goes, and the quit goes ahead on the retry about 100 ms later.
+            settings.removeValue ("filterState");
+            for (int attempt = 0; attempt < 500 && ! quitRequested(); ++attempt)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            check (quitRequested(), "quit after the retry");
+            check (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0, "dialog closed");
+            check (settings.containsKey ("filterState"), "state saved again on the retry");
+
+            app.shutdown();
+            check (app.mainWindow == nullptr, "main window deleted at shut-down");
+        }
+
+        juce::PropertiesFile written (settingsFile, juce::PropertiesFile::Options());
+        for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY" })
+            check (written.containsKey (key), key);
+
+        std::fflush (stderr);
+        std::_Exit (ok ? 0 : 1);
+    }
+}
+
 TEST_F (StandaloneFilterAppTest, SystemQuitClosesOpenDialogsFirstAndSavesTheStateEachTime)
 {
-    juce::VontraStandaloneFilterApp app;
-    app.initialise ({});
-    ASSERT_NE (app.mainWindow, nullptr);
-    EXPECT_TRUE (app.mainWindow->isVisible());
-
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Busy", "An open dialog");
-    ASSERT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-
-    app.systemRequestedQuit();
-    EXPECT_TRUE (app.appProperties.getUserSettings()->containsKey ("filterState"));
-    EXPECT_FALSE (quitRequested());
-
-    // The dialog goes, and the quit goes ahead on the retry about 100 ms later.
-    app.appProperties.getUserSettings()->removeValue ("filterState");
-    for (int attempt = 0; attempt < 500 && ! quitRequested(); ++attempt)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    EXPECT_TRUE (quitRequested());
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    EXPECT_TRUE (app.appProperties.getUserSettings()->containsKey ("filterState"));
-
-    app.shutdown();
-    EXPECT_EQ (app.mainWindow, nullptr);
-
-    juce::PropertiesFile written (settingsFile(), juce::PropertiesFile::Options());
-    for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY" })
-        EXPECT_TRUE (written.containsKey (key)) << key;
+    // A requested quit ends the message loop of its process for good: run it in one of its own.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (quitWithAnOpenDialog (settingsFile()), ::testing::ExitedWithCode (0), "");
 }
