@@ -7,9 +7,125 @@ AudioRecorder::AudioRecorder()
 
 AudioRecorder::~AudioRecorder()
 {
+    stop();
     thread.stopThread (2000);
 }
 
-void AudioRecorder::write (const float* const*, int)
+juce::File AudioRecorder::getTemporaryTakeFile()
 {
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Vontra DSP")
+        .getChildFile ("Kestrovan")
+        .getChildFile ("TmpRec.wav");
+}
+
+double AudioRecorder::getSampleRate() const
+{
+    const juce::ScopedLock lock (takeLock);
+    return sampleRate;
+}
+
+void AudioRecorder::setSampleRate (double newSampleRate)
+{
+    const juce::ScopedLock lock (takeLock);
+
+    if (newSampleRate == sampleRate)
+        return;
+
+    sampleRate = newSampleRate;
+
+    if (threadedWriter == nullptr || takeFiles.isEmpty())
+        return;
+
+    // Samples at the new rate must not land in a file whose header says the old one.
+    closeWriter();
+
+    if (sampleRate > 0.0)
+    {
+        const auto next = getContinuationFile (takeFiles.getFirst(), takeFiles.size() + 1);
+        if (openWriter (next, sampleRate))
+            takeFiles.add (next);
+    }
+}
+
+void AudioRecorder::startRecording (const juce::File& file)
+{
+    stop();
+
+    const juce::ScopedLock lock (takeLock);
+    takeFiles.clearQuick();
+    droppedBlocks = 0;
+
+    if (sampleRate <= 0.0)
+        return;
+
+    if (openWriter (file, sampleRate))
+        takeFiles.add (file);
+}
+
+void AudioRecorder::stop()
+{
+    const juce::ScopedLock lock (takeLock);
+    closeWriter();
+}
+
+juce::Array<juce::File> AudioRecorder::getTakeFiles() const
+{
+    const juce::ScopedLock lock (takeLock);
+    return takeFiles;
+}
+
+bool AudioRecorder::openWriter (const juce::File& file, double rate)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    auto stream = std::make_unique<juce::FileOutputStream> (file, fileBufferSizeInBytes);
+    if (! stream->openedOk())
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release(); // the writer owns the stream now
+
+    threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), thread,
+                                                                                fifoSizeInSamples);
+    const juce::SpinLock::ScopedLockType lock (writerLock);
+    activeWriter = threadedWriter.get();
+    return true;
+}
+
+void AudioRecorder::closeWriter()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (writerLock);
+        activeWriter = nullptr;
+    }
+
+    // Flushes the FIFO, finishes the header and closes the file.
+    threadedWriter.reset();
+}
+
+void AudioRecorder::write (const float* const* channels, int numSamples)
+{
+    const juce::SpinLock::ScopedTryLockType lock (writerLock);
+
+    if (! lock.isLocked())
+    {
+        ++droppedBlocks;
+        return;
+    }
+
+    if (auto* writer = activeWriter.load())
+        if (! writer->write (channels, numSamples))
+            ++droppedBlocks;
+}
+
+juce::File AudioRecorder::getContinuationFile (const juce::File& first, int part)
+{
+    return first.getSiblingFile (first.getFileNameWithoutExtension() + "_" + juce::String (part)
+                                 + first.getFileExtension());
 }

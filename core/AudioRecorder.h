@@ -2,22 +2,69 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-/** Records the program's output into a WAV file on its own writer thread. */
+#include <atomic>
+#include <memory>
+
+/** Records what the standalone program plays into a mono 16-bit WAV file at the
+    device rate (the first channel of each block). The audio thread only copies
+    samples into a FIFO that the "Recording Thread" drains to disk; starting and
+    stopping happen on the message thread. */
 class AudioRecorder
 {
 public:
     AudioRecorder();
     ~AudioRecorder();
 
-    void setSampleRate (double newSampleRate) { sampleRate = newSampleRate; }
-    bool isRecording() const { return false; }
+    /** The rate of the next take. A different rate while a take runs ends that
+        take's file (so it keeps its true speed) and continues the take in a new
+        file beside it, listed by getTakeFiles. */
+    void setSampleRate (double newSampleRate);
+    double getSampleRate() const;
 
-    /** Audio thread: passes the block to the active writer. */
+    /** Starts a new take into the file, replacing it; any running take ends first.
+        Without a sample rate, or when the file cannot be written, nothing starts. */
+    void startRecording (const juce::File& file);
+
+    /** Ends the running take: when it returns, the file is complete. */
+    void stop();
+
+    bool isRecording() const { return activeWriter.load() != nullptr; }
+
+    /** Audio thread: hands the block's first channel to the running take. Never
+        waits: a block that finds the FIFO full (or the take being swapped) is
+        dropped and counted. */
     void write (const float* const* channels, int numSamples);
 
+    /** Blocks dropped since the current take started, so that the user can be told. */
+    int getNumDroppedBlocks() const { return droppedBlocks.load(); }
+
+    /** The files of the current or last take, in order: more than one only when
+        the device rate changed during the take. */
+    juce::Array<juce::File> getTakeFiles() const;
+
+    /** Where the program keeps the take until the user saves it: a per-user
+        folder, as the shared application-data folder is not writable by users. */
+    static juce::File getTemporaryTakeFile();
+
+    static constexpr int fifoSizeInSamples = 32768;
+    static constexpr int fileBufferSizeInBytes = 32768;
+
 private:
-    juce::TimeSliceThread thread { "Recording Thread" };
+    bool openWriter (const juce::File& file, double rate);
+    void closeWriter();
+    static juce::File getContinuationFile (const juce::File& first, int part);
+
     double sampleRate = 0.0;
+    juce::TimeSliceThread thread { "Recording Thread" };
+    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> threadedWriter;
+    juce::SpinLock writerLock;
+    std::atomic<juce::AudioFormatWriter::ThreadedWriter*> activeWriter { nullptr };
+    std::atomic<int> droppedBlocks { 0 };
+
+    // Guards the take's files and the owned writer between the message thread
+    // and the thread that prepares the processor; never taken by the audio thread.
+    juce::CriticalSection takeLock;
+    juce::Array<juce::File> takeFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioRecorder)
 };

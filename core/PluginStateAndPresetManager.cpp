@@ -1,39 +1,61 @@
 #include "PluginStateAndPresetManager.h"
 
+#include "EmbeddedPresetLookup.h"
+#include "PluginPresetManagerComponent.h"
+
+
 PluginStateAndPresetManager::PluginStateAndPresetManager (juce::AudioProcessor& p,
-                                                          juce::AudioProcessorValueTreeState& tree,
-                                                          juce::StringArray ids, juce::UndoManager& undo)
-    : processor (p), parameters (tree), parameterIds (std::move (ids)), undoManager (undo)
+                                                          juce::AudioProcessorValueTreeState& t,
+                                                          const juce::StringArray& watchedParameterIds,
+                                                          juce::UndoManager& u)
+    : StateAndPresetManager (p, t, watchedParameterIds, u), pluginPresets (PluginPresets::getSharedInstance())
 {
+    // The input side belongs to the player's rig, not to the sound.
+    for (const auto* id : { "gate-threshold", "input-gain", "input-transpose" })
+    {
+        saveExclusions.add (id);
+        loadExclusions.add (id);
+    }
+
+    refreshPresetList();
+    setUIWidth (pluginUiWidth);
 }
 
-void PluginStateAndPresetManager::getState (juce::MemoryBlock& destination, bool)
+std::unique_ptr<PresetManagerComponent> PluginStateAndPresetManager::createPresetManagerComponent (
+    juce::Component* owner, bool showUndoRedo)
 {
-    const juce::ScopedLock lock (stateLock);
-    destination.reset();
-
-    if (auto xml = parameters.copyState().createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+    auto bar = std::make_unique<PluginPresetManagerComponent> (owner, this, showUndoRedo);
+    bar->pluginPresets = pluginPresets;
+    bar->refreshPresetList();
+    bar->resetButtonStates();
+    attachComponent (bar.get());
+    return bar;
 }
 
-void PluginStateAndPresetManager::setState (const void* data, int sizeInBytes, bool)
+void PluginStateAndPresetManager::loadEmbeddedPreset (const juce::String& presetName)
 {
-    const juce::ScopedLock lock (stateLock);
-
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    int size = 0;
+    if (const auto* data = getEmbeddedPresetData (presetName, size))
+        setState (data, size, false);
 }
 
-void PluginStateAndPresetManager::loadInitialState()
+void PluginStateAndPresetManager::beforeStateWrite (std::unique_ptr<juce::XmlElement>& state)
 {
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            ranged->setValueNotifyingHost (ranged->getDefaultValue());
-
-    undoManager.clearUndoHistory();
+    onBeforeStateWrite (state);
 }
 
-void PluginStateAndPresetManager::refreshComponent()
+void PluginStateAndPresetManager::afterStateRead (std::unique_ptr<juce::XmlElement>& state)
 {
+    onAfterStateRead (state);
+}
+
+void PluginStateAndPresetManager::setUIWidth (int width)
+{
+    uiWidth = width;
+    defaultUiWidth = width;
+}
+
+const char* PluginStateAndPresetManager::getEmbeddedPresetData (const juce::String& presetName, int& sizeInBytes)
+{
+    return EmbeddedPresetLookup::getEmbeddedPresetData (presetName, sizeInBytes);
 }

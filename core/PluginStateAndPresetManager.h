@@ -1,38 +1,37 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PluginPresets.h"
+#include "StateAndPresetManager.h"
 
-/** Saves and restores the processor's state for the host and for preset files. */
-class PluginStateAndPresetManager
+/** The plug-in's preset manager: keeps the input-side parameters (gate,
+    input gain, transposition, mono input) out of preset files, scans the
+    presets folder when it is made and makes the plug-in's preset bar. */
+class PluginStateAndPresetManager : public StateAndPresetManager
 {
 public:
-    PluginStateAndPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
-                                 juce::StringArray parameterIds, juce::UndoManager& undoManager);
-    virtual ~PluginStateAndPresetManager() = default;
+    using XmlHook = std::function<void (std::unique_ptr<juce::XmlElement>&)>;
 
-    /** Replaces the block's contents with the state in host form (true) or preset form (false). */
-    void getState (juce::MemoryBlock& destination, bool isHostState);
+    PluginStateAndPresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree,
+                                 const juce::StringArray& watchedParameterIds, juce::UndoManager& undoManager);
+    ~PluginStateAndPresetManager() override = default;
 
-    /** Applies a state blob of either form. */
-    void setState (const void* data, int sizeInBytes, bool isHostState);
+    std::unique_ptr<PresetManagerComponent> createPresetManagerComponent (juce::Component* owner,
+                                                                          bool showUndoRedo) override;
+    void loadEmbeddedPreset (const juce::String& presetName) override;
+    void beforeStateWrite (std::unique_ptr<juce::XmlElement>& state) override;
+    void afterStateRead (std::unique_ptr<juce::XmlElement>& state) override;
 
-    /** MIDI preset commands (audio thread): hand the request to the preset bar. */
-    void selectPresetByName (const juce::String&) {}
-    void switchPreset (bool) {}
+    void setUIWidth (int width);
 
-    void loadInitialState();
-    void refreshComponent();
+    /** The embedded data of a built-in preset, or nullptr and a size of 0. */
+    static const char* getEmbeddedPresetData (const juce::String& presetName, int& sizeInBytes);
 
-    /** Set while a first load under Pro Tools is still to come; stored as "first-load-pro-tools". */
-    bool firstLoadProTools = true;
+    static constexpr int pluginUiWidth = 1250;
 
-    juce::CriticalSection stateLock;
+    XmlHook onBeforeStateWrite = [] (std::unique_ptr<juce::XmlElement>&) {};
+    XmlHook onAfterStateRead = [] (std::unique_ptr<juce::XmlElement>&) {};
+    std::shared_ptr<PluginPresets> pluginPresets;
 
 private:
-    juce::AudioProcessor& processor;
-    juce::AudioProcessorValueTreeState& parameters;
-    juce::StringArray parameterIds;
-    juce::UndoManager& undoManager;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginStateAndPresetManager)
 };

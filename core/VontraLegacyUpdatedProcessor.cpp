@@ -75,10 +75,10 @@ void VontraLegacyUpdatedProcessor::prepareToPlay (double sampleRate, int samples
     prepareHook (sampleRate, samplesPerBlock);
 }
 
-void VontraLegacyUpdatedProcessor::prepareStandaloneEngines (double sampleRate, int)
+void VontraLegacyUpdatedProcessor::prepareStandaloneEngines (double sampleRate, int samplesPerBlock)
 {
     recorder.setSampleRate (sampleRate);
-    metronome.prepare (sampleRate);
+    metronome.prepare (sampleRate, samplesPerBlock);
     takeOverMetronomeTempo();
     studioEnvironment.prepare (processSpec);
 }
@@ -139,13 +139,8 @@ void VontraLegacyUpdatedProcessor::copyInputToWorkBuffer (const juce::AudioBuffe
         if (buffer.hasBeenCleared())
             return;
 
-        // The host's buffer is scaled in place, as the mono sum always has been.
-        auto& input = const_cast<juce::AudioBuffer<float>&> (buffer);
-        for (auto channel = 0; channel < input.getNumChannels(); ++channel)
-            input.applyGain (channel, 0, numSamples, monoSumGain);
-
-        workBuffer.copyFrom (0, 0, input, 0, 0, numSamples);
-        workBuffer.addFrom (0, 0, input, 1, 0, numSamples);
+        workBuffer.copyFrom (0, 0, buffer.getReadPointer (0), numSamples, monoSumGain);
+        workBuffer.addFrom (0, 0, buffer, 1, 0, numSamples, monoSumGain);
         return;
     }
 

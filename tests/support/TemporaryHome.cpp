@@ -19,7 +19,9 @@ namespace
 
 TemporaryHome::TemporaryHome()
     : home (makeUniqueFolder()),
-      previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+      previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+      previousConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {})),
+      previousDocuments (juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {}))
 {
     home.getChildFile ("Documents").createDirectory();
     home.getChildFile (".config").createDirectory();
@@ -31,7 +33,17 @@ TemporaryHome::TemporaryHome()
 
 TemporaryHome::~TemporaryHome()
 {
-    if (previousHome.isNotEmpty())
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
+    // Later tests of the same run find the folders of the run's own home again.
+    const auto restore = [] (const char* name, const juce::String& value)
+    {
+        if (value.isNotEmpty())
+            setenv (name, value.toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    };
+
+    restore ("HOME", previousHome);
+    restore ("XDG_CONFIG_HOME", previousConfig);
+    restore ("XDG_DOCUMENTS_DIR", previousDocuments);
     home.deleteRecursively();
 }

@@ -16,7 +16,7 @@ public:
 
 private:
     juce::File home;
-    juce::String previousHome;
+    juce::String previousHome, previousConfig, previousDocuments;
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };

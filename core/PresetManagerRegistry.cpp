@@ -1,0 +1,7 @@
+#include "PresetManagerRegistry.h"
+
+PresetManagerRegistry& PresetManagerRegistry::getInstance()
+{
+    static PresetManagerRegistry instance;
+    return instance;
+}

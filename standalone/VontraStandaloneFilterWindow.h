@@ -1,0 +1,63 @@
+#pragma once
+
+#include "VontraStandalonePluginHolder.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce
+{
+
+/** The standalone program's only top-level window: owns the plug-in holder,
+    shows the processor's editor with a strip above it while the input is
+    muted, remembers its screen position and offers an Options menu for state
+    files and a reset. */
+class VontraStandaloneFilterWindow : public DocumentWindow,
+                                     private Button::Listener
+{
+public:
+    using PluginInOuts = VontraStandalonePluginHolder::PluginInOuts;
+
+    VontraStandaloneFilterWindow (const String& title,
+                                  Colour backgroundColour,
+                                  PropertySet* settingsToUse,
+                                  bool takeOwnershipOfSettings,
+                                  const String& preferredDefaultDeviceName = String(),
+                                  const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions = nullptr,
+                                  const Array<PluginInOuts>& constrainToConfiguration = {},
+                                  bool autoOpenMidiDevices = false);
+
+    ~VontraStandaloneFilterWindow() override;
+
+    AudioProcessor* getAudioProcessor() const noexcept { return pluginHolder->processor.get(); }
+    AudioDeviceManager& getDeviceManager() const noexcept { return pluginHolder->deviceManager; }
+
+    /** Deletes the processor and its editor and starts again with a new one at its defaults. */
+    void resetToDefaultState();
+
+    void closeButtonPressed() override;
+    void handleMenuResult (int result);
+    void resized() override;
+
+    virtual VontraStandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
+
+    /** True when the rectangle overlaps at least one of the screens. */
+    static bool isOnAnyScreen (Rectangle<int> area);
+
+    std::unique_ptr<VontraStandalonePluginHolder> pluginHolder;
+
+    /** The input-muted strip's height as a fraction of the editor's height. */
+    float notificationHeightRatio = 0.04f;
+
+private:
+    class MainContentComponent;
+
+    void buttonClicked (Button*) override;
+    void placeWindow();
+    MainContentComponent* createContentComponent();
+
+    TextButton optionsButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraStandaloneFilterWindow)
+};
+
+} // namespace juce

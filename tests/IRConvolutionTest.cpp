@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "IRConvolution.h"
+#include "support/TestWav.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 256;
+    constexpr float plusFiveDb = 1.7782794f;
+    constexpr float leftTap = 0.5f, rightTap = 0.25f;
+
+    /** A stereo room that only scales each side: left by leftTap, right by rightTap. */
+    juce::MemoryBlock scalingRoomWav()
+    {
+        juce::AudioBuffer<float> response (2, 64);
+        response.clear();
+        response.setSample (0, 0, leftTap);
+        response.setSample (1, 0, rightTap);
+        return TestWav::makeBytes (response, rate);
+    }
+
+    juce::AudioBuffer<float> sineBlock (int index)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto value = 0.3f * std::sin (0.05f * (float) (index * blockSize + i));
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, value);
+        }
+        return buffer;
+    }
+
+    /** The largest difference between the processed block and input x the given gains. */
+    float deviation (const juce::AudioBuffer<float>& processed, const juce::AudioBuffer<float>& input,
+                     float leftGain, float rightGain)
+    {
+        float worst = 0.0f;
+        for (int i = 0; i < blockSize; ++i)
+        {
+            worst = juce::jmax (worst, std::abs (processed.getSample (0, i) - leftGain * input.getSample (0, i)));
+            worst = juce::jmax (worst, std::abs (processed.getSample (1, i) - rightGain * input.getSample (1, i)));
+        }
+        return worst;
+    }
+
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+}
+
+TEST (StudioRoom, FiveDecibelsApplyBeforeAnyResponseHasLoaded)
+{
+    IRConvolution room;
+    room.setResponseData (nullptr, 0);
+    room.prepare (spec);
+
+    for (int index = 0; index < 20; ++index)
+    {
+        const auto input = sineBlock (index);
+        auto block = input;
+        room.process (block);
+        ASSERT_LT (deviation (block, input, plusFiveDb, plusFiveDb), 1.0e-4f) << "block " << index;
+    }
+}
+
+TEST (StudioRoom, FiveDecibelsFollowTheLoadedResponseOnEachSide)
+{
+    const auto roomWav = scalingRoomWav();
+    IRConvolution room;
+    room.setResponseData (roomWav.getData(), roomWav.getSize());
+    room.prepare (spec);
+
+    // The response loads on the convolution's own thread; blocks keep coming meanwhile.
+    float lastDeviation = 1.0f;
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    for (int index = 0; juce::Time::getMillisecondCounter() < deadline; ++index)
+    {
+        const auto input = sineBlock (index);
+        auto block = input;
+        room.process (block);
+        lastDeviation = deviation (block, input, leftTap * plusFiveDb, rightTap * plusFiveDb);
+        if (lastDeviation < 1.0e-4f && index > 100)
+            break;
+        juce::Thread::sleep (1);
+    }
+
+    EXPECT_LT (lastDeviation, 1.0e-4f);
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "VontraStandaloneFilterApp.h"
+#include "support/TemporaryHome.h"
+#include "support/WrapperTypeScope.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+    void ignoreXErrorsAsTheProgramDoes()
+    {
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+    }
+
+    bool quitRequested()
+    {
+        return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+    }
+
+    class StandaloneFilterAppTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ignoreXErrorsAsTheProgramDoes(); }
+
+        juce::File settingsFile() const
+        {
+            return home.getConfig().getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getChildFile ("Kestrovan.settings");
+        }
+
+        TemporaryHome home;
+        WrapperTypeScope undefined { juce::AudioProcessor::wrapperType_Undefined };
+    };
+}
+
+TEST_F (StandaloneFilterAppTest, IsTheSingleInstanceStandaloneProgramWithItsSettingsInTheProductFolder)
+{
+    juce::VontraStandaloneFilterApp app;
+
+    EXPECT_EQ (juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_EQ (app.getApplicationName(), "Kestrovan");
+    EXPECT_EQ (app.getApplicationVersion(), "0.9.5");
+    EXPECT_FALSE (app.moreThanOneInstanceAllowed());
+    EXPECT_EQ (app.appProperties.getUserSettings()->getFile(), settingsFile());
+}
+
+namespace
+{
+    /** Runs the program's start, a system quit with a dialog open, and its shut-down;
+        ends the process with 0 only when everything went as it should. */
+    [[noreturn]] void quitWithAnOpenDialog (const juce::File& settingsFile)
+    {
+        bool ok = true;
+        auto check = [&ok] (bool condition, const char* what)
+        {
+            if (! condition)
+            {
+                std::fprintf (stderr, "failed: %s\n", what);
+                ok = false;
+            }
+        };
+
+        {
+            juce::VontraStandaloneFilterApp app;
+            app.initialise ({});
+            check (app.mainWindow != nullptr && app.mainWindow->isVisible(), "main window shown");
+
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Busy", "An open dialog");
+            check (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0, "dialog open");
+
+            app.systemRequestedQuit();
+            auto& settings = *app.appProperties.getUserSettings();
+            check (settings.containsKey ("filterState"), "state saved at the first request");
+            check (! quitRequested(), "no quit while the dialog is open");
+
+            // The dialog goes, and the quit goes ahead on the retry about 100 ms later.
+            settings.removeValue ("filterState");
+            for (int attempt = 0; attempt < 500 && ! quitRequested(); ++attempt)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            check (quitRequested(), "quit after the retry");
+            check (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0, "dialog closed");
+            check (settings.containsKey ("filterState"), "state saved again on the retry");
+
+            app.shutdown();
+            check (app.mainWindow == nullptr, "main window deleted at shut-down");
+        }
+
+        juce::PropertiesFile written (settingsFile, juce::PropertiesFile::Options());
+        for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY" })
+            check (written.containsKey (key), key);
+
+        std::fflush (stderr);
+        std::_Exit (ok ? 0 : 1);
+    }
+}
+
+TEST_F (StandaloneFilterAppTest, SystemQuitClosesOpenDialogsFirstAndSavesTheStateEachTime)
+{
+    // A requested quit ends the message loop of its process for good: run it in one of its own.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (quitWithAnOpenDialog (settingsFile()), ::testing::ExitedWithCode (0), "");
+}

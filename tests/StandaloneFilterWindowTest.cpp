@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include "VontraStandaloneFilterWindow.h"
+
+#include <dlfcn.h>
+#include "support/TemporaryHome.h"
+#include "support/WrapperTypeScope.h"
+
+namespace
+{
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Kestrovan";
+        options.filenameSuffix = ".settings";
+        return options;
+    }
+
+    bool waitUntil (std::function<bool()> condition)
+    {
+        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return condition();
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                if (withId->paramID == id)
+                    return parameter;
+
+        return nullptr;
+    }
+
+    /** JUCE installs its lenient X error handler only in a real application;
+        without it a harmless error from a window without a window manager
+        ends the test program. */
+    void ignoreXErrorsAsTheProgramDoes()
+    {
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+    }
+
+    template <typename ComponentType>
+    ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches = [] (ComponentType&) { return true; })
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && matches (*found))
+                return found;
+
+            if (auto* found = findChild<ComponentType> (*child, matches))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** The open file dialog, as the user sees it. */
+    juce::Component* waitForFileDialog()
+    {
+        juce::Component* dialog = nullptr;
+        waitUntil ([&]
+        {
+            dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            return dialog != nullptr && findChild<juce::FileBrowserComponent> (*dialog) != nullptr;
+        });
+        return dialog;
+    }
+
+    /** Types a file name into the open dialog and presses one of its buttons. */
+    void answerFileDialog (const juce::String& fileName, const juce::String& buttonText)
+    {
+        auto* dialog = waitForFileDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        if (fileName.isNotEmpty())
+            findChild<juce::FileBrowserComponent> (*dialog)->setFileName (fileName);
+
+        auto* button = findChild<juce::TextButton> (*dialog, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+        ASSERT_NE (button, nullptr);
+        ASSERT_TRUE (waitUntil ([&] { return button->isEnabled(); }));
+        button->triggerClick();
+        ASSERT_TRUE (waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    }
+
+    class StandaloneFilterWindowTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { ignoreXErrorsAsTheProgramDoes(); }
+
+        std::unique_ptr<juce::VontraStandaloneFilterWindow> openWindow()
+        {
+            return std::make_unique<juce::VontraStandaloneFilterWindow> ("Kestrovan", juce::Colours::black,
+                                                                         &settings, false);
+        }
+
+        static bool isCentred (const juce::Component& window)
+        {
+            const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+            return window.getBounds().getCentre().getDistanceFrom (area.getCentre()) <= 4;
+        }
+
+        TemporaryHome home;
+        WrapperTypeScope standalone { juce::AudioProcessor::wrapperType_Standalone };
+        juce::PropertiesFile settings { home.getConfig().getChildFile ("Kestrovan.settings"), settingsOptions() };
+    };
+}
+
+TEST_F (StandaloneFilterWindowTest, OpensAtTheStoredPositionOrCentred)
+{
+    struct Case { const char* x; const char* y; bool atStoredPosition; };
+    const Case cases[] = {
+        { "200",   "150",   true },
+        { nullptr, nullptr, false },  // first start
+        { "300",   "-100",  false },
+        { "-100",  "300",   false },
+        { "300",   nullptr, false },
+        // A screen that is no longer attached: centred rather than invisible.
+        { "-5000", "-5000", false },
+        { "9000",  "200",   false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.x != nullptr ? c.x : "missing") + ", " + (c.y != nullptr ? c.y : "missing"));
+        settings.clear();
+        if (c.x != nullptr) settings.setValue ("windowX", c.x);
+        if (c.y != nullptr) settings.setValue ("windowY", c.y);
+
+        const auto window = openWindow();
+        if (c.atStoredPosition)
+        {
+            EXPECT_EQ (window->getPosition(), juce::Point<int> (juce::String (c.x).getIntValue(), juce::String (c.y).getIntValue()));
+        }
+        else
+        {
+            EXPECT_TRUE (isCentred (*window)) << window->getBounds().toString();
+        }
+    }
+}
+
+TEST_F (StandaloneFilterWindowTest, StoresItsPositionAndTheHolderItsSettingsWhenClosed)
+{
+    settings.setValue ("windowX", 210);
+    settings.setValue ("windowY", 120);
+    auto window = openWindow();
+    window->setTopLeftPosition (240, 160);
+    window = nullptr;
+
+    EXPECT_EQ (settings.getIntValue ("windowX"), 240);
+    EXPECT_EQ (settings.getIntValue ("windowY"), 160);
+    EXPECT_TRUE (settings.containsKey ("audioSetup"));
+    EXPECT_TRUE (settings.getBoolValue ("shouldMuteInput", false));
+}
+
+TEST_F (StandaloneFilterWindowTest, ShowsTheMutedStripAboveTheEditorOnlyWhileMuted)
+{
+    settings.setValue ("shouldMuteInput", false);
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+    auto* content = window->getContentComponent();
+    auto* editor = holder->processor->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+
+    const auto editorHeight = editor->getHeight();
+    const auto stripHeight = (int) ((float) editorHeight * 0.04f);
+    ASSERT_GT (stripHeight, 0);
+    EXPECT_EQ (content->getHeight(), editorHeight);
+    EXPECT_EQ (editor->getY(), 0);
+
+    holder->shouldMuteInput = true;
+    EXPECT_TRUE (waitUntil ([&] { return content->getHeight() == editorHeight + stripHeight; }));
+    EXPECT_EQ (editor->getY(), stripHeight);
+    EXPECT_EQ (editor->getHeight(), editorHeight);
+
+    holder->shouldMuteInput = false;
+    EXPECT_TRUE (waitUntil ([&] { return content->getHeight() == editorHeight; }));
+    EXPECT_EQ (editor->getY(), 0);
+}
+
+TEST_F (StandaloneFilterWindowTest, ResetGivesANewProcessorAtItsDefaultsAndForgetsTheStoredState)
+{
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+    findParameter (*holder->processor, "kestrovan-mid")->setValueNotifyingHost (0.875f);
+    holder->savePluginState();
+    ASSERT_TRUE (settings.containsKey ("filterState"));
+
+    window->handleMenuResult (4);
+
+    auto* processor = holder->processor.get();
+    ASSERT_NE (processor, nullptr);
+    auto* mid = findParameter (*processor, "kestrovan-mid");
+    EXPECT_FLOAT_EQ (mid->getValue(), mid->getDefaultValue());
+    EXPECT_FALSE (settings.containsKey ("filterState"));
+    EXPECT_EQ (holder->player.getCurrentProcessor(), processor);
+    EXPECT_NE (processor->getActiveEditor(), nullptr);
+    EXPECT_EQ (window->getContentComponent()->getChildren().contains (processor->getActiveEditor()), true);
+}
+
+TEST_F (StandaloneFilterWindowTest, UnknownMenuResultsAndTheAudioSettingsItemChangeNothing)
+{
+    const auto window = openWindow();
+    auto* processor = window->getPluginHolder()->processor.get();
+
+    for (const auto result : { 1, 0, 5, -1 })
+        window->handleMenuResult (result);
+
+    EXPECT_EQ (window->getPluginHolder()->processor.get(), processor);
+}
+
+TEST_F (StandaloneFilterWindowTest, TheSettingsWindowFindsTheHolderOnlyInTheStandaloneProgram)
+{
+    EXPECT_EQ (juce::VontraStandalonePluginHolder::getInstance(), nullptr);
+
+    const auto window = openWindow();
+    EXPECT_EQ (juce::VontraStandalonePluginHolder::getInstance(), window->getPluginHolder());
+
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+    EXPECT_EQ (juce::VontraStandalonePluginHolder::getInstance(), nullptr);
+}
+
+TEST_F (StandaloneFilterWindowTest, TheOptionsButtonHasNoHeightUnderTheNativeTitleBar)
+{
+    const auto window = openWindow();
+    window->setUsingNativeTitleBar (true);
+
+    juce::TextButton* options = nullptr;
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Options")
+            options = button;
+
+    ASSERT_NE (options, nullptr);
+    EXPECT_EQ (options->getHeight(), 0);
+}
+
+TEST_F (StandaloneFilterWindowTest, StateFilesFromTheMenuHoldTheProcessorStateAndCancellingWritesNothing)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own file dialog is installed: it cannot be driven from here";
+
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+    auto* mid = findParameter (*holder->processor, "kestrovan-mid");
+    mid->setValueNotifyingHost (0.875f);
+    const auto saved = mid->getValue();
+    const auto stateFile = home.getDocuments().getChildFile ("my state");
+
+    window->handleMenuResult (2);
+    answerFileDialog (stateFile.getFileName(), "Save");
+    ASSERT_TRUE (stateFile.existsAsFile());
+    EXPECT_EQ (settings.getValue ("lastStateFile"), stateFile.getFullPathName());
+
+    juce::MemoryBlock expected;
+    holder->processor->getStateInformation (expected);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (stateFile.loadFileAsData (written));
+    EXPECT_EQ (written, expected);
+
+    mid->setValueNotifyingHost (mid->getDefaultValue());
+    window->handleMenuResult (3);
+    answerFileDialog (stateFile.getFileName(), "Open");
+    EXPECT_FLOAT_EQ (mid->getValue(), saved);
+
+    // Cancelled dialogs leave the files and the remembered file as they were.
+    const auto filesBefore = home.getDocuments().findChildFiles (juce::File::findFiles, false).size();
+    for (const auto item : { 2, 3 })
+    {
+        window->handleMenuResult (item);
+        answerFileDialog ("another state", "Cancel");
+    }
+    EXPECT_EQ (home.getDocuments().findChildFiles (juce::File::findFiles, false).size(), filesBefore);
+    EXPECT_EQ (settings.getValue ("lastStateFile"), stateFile.getFullPathName());
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "VontraStandalonePluginHolder.h"
+#include "support/FakeAudioDeviceType.h"
+#include "support/TemporaryHome.h"
+#include "support/WrapperTypeScope.h"
+
+namespace
+{
+    /** Records the blocks it is given and plays a constant on every output. */
+    class SpyProcessor : public juce::AudioProcessor
+    {
+    public:
+        static constexpr float outputValue = 0.25f;
+
+        SpyProcessor()
+            : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+        {
+        }
+
+        using juce::AudioProcessor::processBlock;
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            blockSizes.push_back (buffer.getNumSamples());
+
+            for (int channel = 0; channel < getTotalNumInputChannels(); ++channel)
+                largestInput = juce::jmax (largestInput, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), outputValue, buffer.getNumSamples());
+        }
+
+        void forget()
+        {
+            blockSizes.clear();
+            largestInput = 0.0f;
+        }
+
+        std::vector<int> blockSizes;
+        float largestInput = 0.0f;
+
+        const juce::String getName() const override { return "Spy"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Kestrovan";
+        options.filenameSuffix = ".settings";
+        return options;
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                if (withId->paramID == id)
+                    return parameter;
+
+        return nullptr;
+    }
+
+    bool waitUntil (std::function<bool()> condition)
+    {
+        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return condition();
+    }
+
+    class StandalonePluginHolderTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            settings.clear();
+            holder = std::make_unique<juce::VontraStandalonePluginHolder> (&settings, false);
+        }
+
+        void TearDown() override
+        {
+            holder = nullptr;
+        }
+
+        /** Opens a fake device announcing the given block size and puts a spy in the processor's place. */
+        FakeAudioDevice& openFakeDevice (int announcedBufferSize)
+        {
+            auto type = std::make_unique<FakeAudioDeviceType> (announcedBufferSize);
+            auto* fakeType = type.get();
+            holder->deviceManager.addAudioDeviceType (std::move (type));
+            holder->deviceManager.setCurrentAudioDeviceType ("Fake", true);
+
+            EXPECT_NE (fakeType->lastCreated, nullptr);
+            EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), fakeType->lastCreated);
+
+            holder->stopPlaying();
+            holder->processor = std::make_unique<SpyProcessor>();
+            holder->startPlaying();
+            return *fakeType->lastCreated;
+        }
+
+        SpyProcessor& spy() { return *dynamic_cast<SpyProcessor*> (holder->processor.get()); }
+
+        void setInputMuted (bool muted)
+        {
+            holder->shouldMuteInput = muted;
+            ASSERT_TRUE (waitUntil ([&] { return holder->muteInput.load() == muted; }));
+        }
+
+        TemporaryHome home;
+        WrapperTypeScope standalone { juce::AudioProcessor::wrapperType_Standalone };
+        juce::PropertiesFile settings { home.getConfig().getChildFile ("Kestrovan.settings"), settingsOptions() };
+        std::unique_ptr<juce::VontraStandalonePluginHolder> holder;
+    };
+}
+
+TEST_F (StandalonePluginHolderTest, DeviceCallbacksReachTheProcessorNoLargerThanTheAnnouncedBlock)
+{
+    struct Case { int announced; int delivered; std::vector<int> expectedBlocks; float expectedOutput; };
+    const Case cases[] = {
+        { 512, 2048, { 512, 512, 512, 512 }, SpyProcessor::outputValue },
+        { 512, 700,  { 512, 188 },           SpyProcessor::outputValue },
+        { 512, 512,  { 512 },                SpyProcessor::outputValue },
+        { 512, 100,  { 100 },                SpyProcessor::outputValue },
+        { 512, 0,    {},                     SpyProcessor::outputValue },
+        // A device that announces no block size must not hang the callback; the
+        // player cannot prepare the processor for it, so it plays silence.
+        { 0,   300,  {},                     0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.delivered) + " samples at " + juce::String (c.announced));
+        TearDown();
+        SetUp();
+        auto& device = openFakeDevice (c.announced);
+        setInputMuted (false);
+        spy().forget();
+
+        const auto played = device.deliver (c.delivered, 0.5f);
+
+        EXPECT_EQ (spy().blockSizes, c.expectedBlocks);
+        for (int channel = 0; channel < played.getNumChannels(); ++channel)
+            for (int i = 0; i < played.getNumSamples(); ++i)
+                ASSERT_EQ (played.getSample (channel, i), c.expectedOutput) << "sample " << i;
+    }
+}
+
+TEST_F (StandalonePluginHolderTest, MutedInputGivesTheProcessorSilenceWhileItsOutputStillPlays)
+{
+    auto& device = openFakeDevice (512);
+
+    for (const auto muted : { true, false, true })
+    {
+        setInputMuted (muted);
+        spy().forget();
+
+        const auto played = device.deliver (1024, 0.5f);
+
+        EXPECT_EQ (spy().blockSizes, (std::vector<int> { 512, 512 }));
+        EXPECT_EQ (spy().largestInput, muted ? 0.0f : 0.5f) << "muted " << muted;
+        for (int channel = 0; channel < played.getNumChannels(); ++channel)
+            EXPECT_EQ (played.getMagnitude (channel, 0, played.getNumSamples()), SpyProcessor::outputValue);
+    }
+}
+
+TEST_F (StandalonePluginHolderTest, InputStartsMutedWithoutAStoredSwitch)
+{
+    EXPECT_TRUE ((bool) holder->shouldMuteInput.getValue());
+    EXPECT_TRUE (holder->muteInput.load());
+    EXPECT_TRUE (holder->processorHasPotentialFeedbackLoop);
+}
+
+TEST_F (StandalonePluginHolderTest, KeepsDeviceSetupAndMuteSwitchForTheNextStart)
+{
+    openFakeDevice (256);
+    setInputMuted (false);
+    holder = nullptr;
+
+    const auto setup = settings.getXmlValue ("audioSetup");
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getStringAttribute ("deviceType"), "Fake");
+    ASSERT_TRUE (settings.containsKey ("shouldMuteInput"));
+    EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
+
+    holder = std::make_unique<juce::VontraStandalonePluginHolder> (&settings, false);
+    EXPECT_FALSE ((bool) holder->shouldMuteInput.getValue());
+    EXPECT_TRUE (waitUntil ([&] { return ! holder->muteInput.load(); }));
+}
+
+TEST_F (StandalonePluginHolderTest, KeepsTheProcessorStateForTheNextStart)
+{
+    auto* mid = findParameter (*holder->processor, "kestrovan-mid");
+    ASSERT_NE (mid, nullptr);
+    mid->setValueNotifyingHost (0.875f);
+    const auto stored = mid->getValue();
+    ASSERT_NE (stored, mid->getDefaultValue());
+
+    holder->savePluginState();
+    ASSERT_TRUE (settings.containsKey ("filterState"));
+    holder = nullptr;
+
+    holder = std::make_unique<juce::VontraStandalonePluginHolder> (&settings, false);
+    EXPECT_FLOAT_EQ (findParameter (*holder->processor, "kestrovan-mid")->getValue(), stored);
+}
+
+TEST_F (StandalonePluginHolderTest, UnreadableStoredStateLeavesTheDefaults)
+{
+    for (const auto& stored : juce::StringArray { "", "not base 64 at all", "12.AAAA", juce::MemoryBlock ("junk", 4).toBase64Encoding() })
+    {
+        SCOPED_TRACE (stored);
+        TearDown();
+        SetUp();
+        holder = nullptr;
+        settings.setValue ("filterState", stored);
+        holder = std::make_unique<juce::VontraStandalonePluginHolder> (&settings, false);
+
+        for (auto* parameter : holder->processor->getParameters())
+            EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64);
+    }
+}

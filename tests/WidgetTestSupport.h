@@ -1,0 +1,167 @@
+#pragma once
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Helpers for driving the widget toolkit without a user: synthetic mouse
+    events, rendering, and a small parameter tree to bind controls to. */
+namespace WidgetTestSupport
+{
+    inline juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods, int clicks = 1)
+    {
+        const auto position = component.getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, clicks, false };
+    }
+
+    inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+    inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+    /** Renders a component as it paints itself (no children of other windows). */
+    inline juce::Image render (juce::Component& component)
+    {
+        return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    }
+
+    inline int countPixels (const juce::Image& image, std::function<bool (juce::Colour)> matches)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (matches (image.getPixelAt (x, y)))
+                    ++count;
+        return count;
+    }
+
+    inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+    {
+        return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+            && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+            && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+    }
+
+    /** A processor with a few parameters for binding tests. */
+    struct TreeProcessor : juce::AudioProcessor
+    {
+        TreeProcessor()
+            : tree (*this, nullptr, "state",
+                    { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", -12.0f, 12.0f, 0.0f),
+                      std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix", 0.0f, 1.0f, 0.5f),
+                      std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "on", 1 }, "On", false),
+                      std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "boost", 1 }, "Boost", true) })
+        {
+        }
+
+        const juce::String getName() const override { return "tree"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        float value (const juce::String& id) { return tree.getParameter (id)->convertFrom0to1 (tree.getParameter (id)->getValue()); }
+        void set (const juce::String& id, float v) { auto* p = tree.getParameter (id); p->setValueNotifyingHost (p->convertTo0to1 (v)); }
+
+        juce::AudioProcessorValueTreeState tree;
+    };
+
+    /** Puts a component on a desktop window (needs a display: the suite runs
+        under Xvfb) and moves a real mouse over it through its window peer. */
+    /** JUCE installs its forgiving X error handler only in standalone
+        applications; without a window manager (Xvfb) some of its property
+        queries fail, and Xlib's default handler would end the test program. */
+    inline void tolerateXErrors()
+    {
+        juce::Desktop::getInstance().getDisplays();
+        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (x11 == nullptr)
+            return;
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+    }
+
+    /** Tests run in parallel on one virtual display and share its pointer:
+        tests that move it take turns through a lock file per display. */
+    struct PointerLock
+    {
+        PointerLock()
+        {
+            const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none").retainCharacters ("0123456789");
+            const auto path = "/tmp/kestrovan-pointer-" + display + ".lock";
+            descriptor = ::open (path.toRawUTF8(), O_CREAT | O_RDWR, 0666);
+            if (descriptor >= 0)
+                ::flock (descriptor, LOCK_EX);
+        }
+
+        ~PointerLock()
+        {
+            if (descriptor >= 0)
+                ::close (descriptor);
+        }
+
+        int descriptor = -1;
+    };
+
+    struct DesktopMouse
+    {
+        explicit DesktopMouse (juce::Component& c) : component (c)
+        {
+            tolerateXErrors();
+            component.addToDesktop (0);
+            component.setVisible (true);
+        }
+
+        ~DesktopMouse()
+        {
+            if (auto* peer = component.getPeer())
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { -50.0f, -50.0f }, {}, 0.0f, 0.0f, now());
+            component.removeFromDesktop();
+        }
+
+        bool available() const { return component.getPeer() != nullptr; }
+
+        void moveTo (juce::Point<float> local, juce::ModifierKeys mods = {})
+        {
+            // JUCE reads the live pointer position for hover checks: move the real pointer too.
+            juce::Desktop::setMousePosition (component.localPointToGlobal (local).roundToInt());
+            if (auto* peer = component.getPeer())
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods, juce::MouseInputSource::defaultPressure, 0.0f, now());
+        }
+
+        void moveOver() { moveTo (component.getLocalBounds().getCentre().toFloat()); }
+        void moveAway() { moveTo ({ -50.0f, -50.0f }); }
+        void press() { moveTo (component.getLocalBounds().getCentre().toFloat(), juce::ModifierKeys::leftButtonModifier); }
+        void release() { moveTo (component.getLocalBounds().getCentre().toFloat(), {}); }
+
+        static juce::int64 now() { return juce::Time::currentTimeMillis(); }
+
+        PointerLock pointerLock;
+        juce::Component& component;
+    };
+
+    inline void runMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+}

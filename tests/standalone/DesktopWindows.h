@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+/** Looks at the X display as a window manager would: finds the program's
+    visible top-level windows and asks one to close. */
+class DesktopWindows
+{
+public:
+    /** Connects to the display and gets it ready for the programs started after this. */
+    DesktopWindows();
+    ~DesktopWindows();
+
+    bool isOpen() const { return display != nullptr; }
+
+    /** The visible top-level windows with this title. */
+    std::vector<unsigned long> findWindows (const juce::String& title) const;
+    std::optional<juce::Point<int>> getPosition (unsigned long window) const;
+    std::optional<juce::Rectangle<int>> getBounds (unsigned long window) const;
+    juce::Rectangle<int> getScreenBounds() const;
+
+    /** Sends the close request that a window manager sends when the user closes the window. */
+    void requestClose (unsigned long window) const;
+
+private:
+    struct _XDisplay* display = nullptr;
+};

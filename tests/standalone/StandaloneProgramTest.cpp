@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "DesktopWindows.h"
+#include "JackProbe.h"
+#include "ProgramProcess.h"
+#include "support/TemporaryHome.h"
+#include "support/WrapperTypeScope.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+    // Time-outs only bound a hang; every wait polls for its condition.
+    constexpr int startTimeoutMs = 60000;
+    constexpr int quitTimeoutMs = 60000;
+
+    const juce::String programPath = KESTROVAN_STANDALONE_PATH;
+    const juce::Point<int> storedPosition { 200, 150 };
+    const juce::String changedParameter = "kestrovan-mid";
+
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Kestrovan";
+        options.filenameSuffix = ".settings";
+        return options;
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                if (withId->paramID == id)
+                    return parameter;
+
+        return nullptr;
+    }
+
+    /** The processor's state with one parameter moved away from its default, and that parameter's value. */
+    std::pair<juce::String, float> changedProcessorState()
+    {
+        WrapperTypeScope standalone { juce::AudioProcessor::wrapperType_Standalone };
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        auto* parameter = findParameter (*processor, changedParameter);
+        parameter->setValueNotifyingHost (0.875f);
+
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        return { state.toBase64Encoding(), parameter->getValue() };
+    }
+
+    std::optional<float> parameterInStoredState (const juce::String& base64)
+    {
+        juce::MemoryBlock state;
+        if (! state.fromBase64Encoding (base64) || state.isEmpty())
+            return std::nullopt;
+
+        WrapperTypeScope standalone { juce::AudioProcessor::wrapperType_Standalone };
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        return findParameter (*processor, changedParameter)->getValue();
+    }
+
+    /** JACK with the dummy back end under a name of its own, so that parallel tests never meet. */
+    class JackServer
+    {
+    public:
+        explicit JackServer (const juce::File& logFile)
+            : name ("kestrovan-test-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1000000))),
+              process ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, logFile)
+        {
+            setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+            setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        }
+
+        const juce::String name;
+        ProgramProcess process;
+    };
+
+    /** Correlation of the signal with itself one period later: near 1 for a steady periodic signal. */
+    double periodicity (const std::vector<float>& samples, size_t begin, size_t period)
+    {
+        double product = 0.0, energyA = 0.0, energyB = 0.0;
+
+        for (auto i = begin; i + period < samples.size(); ++i)
+        {
+            product += samples[i] * samples[i + period];
+            energyA += samples[i] * samples[i];
+            energyB += samples[i + period] * samples[i + period];
+        }
+
+        return energyA > 0.0 && energyB > 0.0 ? product / std::sqrt (energyA * energyB) : 0.0;
+    }
+
+    double rms (const std::vector<float>& samples, size_t begin)
+    {
+        double sum = 0.0;
+        for (auto i = begin; i < samples.size(); ++i)
+            sum += samples[i] * samples[i];
+
+        return samples.size() > begin ? std::sqrt (sum / (double) (samples.size() - begin)) : 0.0;
+    }
+
+    class StandaloneProgram : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (juce::File (programPath).existsAsFile()) << programPath;
+            ASSERT_TRUE (windows.isOpen()) << "no X display: run under xvfb-run";
+            ASSERT_TRUE (probe.isConnectedToServer()) << jack.process.getLog();
+        }
+
+        juce::File settingsFile() const
+        {
+            return home.getConfig().getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getChildFile ("Kestrovan.settings");
+        }
+
+        std::unique_ptr<ProgramProcess> startProgram (const juce::String& logName)
+        {
+            return std::make_unique<ProgramProcess> (juce::StringArray { programPath }, home.getHome().getChildFile (logName));
+        }
+
+        /** Waits for the program's window and its JACK ports. */
+        void waitUntilRunning (ProgramProcess& program)
+        {
+            const auto ready = pollUntil ([&]
+            {
+                return ! program.isRunning()
+                    || (windows.findWindows ("Kestrovan").size() == 1 && probe.portExists ("Kestrovan:out_1"));
+            }, startTimeoutMs);
+
+            ASSERT_TRUE (ready && program.isRunning()) << program.getLog();
+        }
+
+        /** Closes the window as a user does. The program may still be replacing its
+            first window with the one under the native title bar, so the request goes
+            to whichever window is there until the program has ended. */
+        void quit (ProgramProcess& program)
+        {
+            pollUntil ([&]
+            {
+                for (auto window : windows.findWindows ("Kestrovan"))
+                    windows.requestClose (window);
+
+                return program.waitForExit (1000).has_value();
+            }, quitTimeoutMs);
+
+            EXPECT_EQ (program.waitForExit (0), std::optional<int> (0)) << program.getLog();
+
+            // JACK drops a client's ports a little after its process has gone; a
+            // program started before that would get a client name of its own.
+            EXPECT_TRUE (pollUntil ([&] { return ! probe.portExists ("Kestrovan:out_1"); }, quitTimeoutMs));
+        }
+
+        void expectWindowAt (juce::Point<int> position)
+        {
+            std::optional<juce::Point<int>> found;
+            EXPECT_TRUE (pollUntil ([&]
+            {
+                const auto all = windows.findWindows ("Kestrovan");
+                found = all.size() == 1 ? windows.getPosition (all.front()) : std::nullopt;
+                return found == position;
+            }, startTimeoutMs)) << (found.has_value() ? found->toString() : juce::String ("no window"));
+        }
+
+        /** The stored device setup asks for JACK with only the first input, which the defaults never do. */
+        void expectStoredDeviceSetupInUse()
+        {
+            EXPECT_TRUE (pollUntil ([&] { return probe.getConnections ("Kestrovan:in_1").contains ("system:capture_1"); }, startTimeoutMs));
+            EXPECT_TRUE (probe.getConnections ("Kestrovan:out_1").contains ("system:playback_1"));
+            EXPECT_TRUE (probe.getConnections ("Kestrovan:out_2").contains ("system:playback_2"));
+            EXPECT_TRUE (probe.getConnections ("Kestrovan:in_2").isEmpty());
+        }
+
+        TemporaryHome home;
+        JackServer jack { home.getHome().getChildFile ("jackd.log") };
+        JackProbe probe { jack.name, startTimeoutMs };
+        DesktopWindows windows;
+    };
+}
+
+TEST_F (StandaloneProgram, RunsOnJackAndKeepsItsSettingsFromOneStartToTheNext)
+{
+    const auto [storedState, storedValue] = changedProcessorState();
+    {
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "JACK");
+        setup.setAttribute ("audioOutputDeviceName", "system");
+        setup.setAttribute ("audioInputDeviceName", "system");
+        setup.setAttribute ("audioDeviceRate", 48000.0);
+        setup.setAttribute ("audioDeviceInChans", "1");
+        setup.setAttribute ("audioDeviceOutChans", "11");
+
+        juce::PropertiesFile settings (settingsFile(), settingsOptions());
+        settings.setValue ("audioSetup", &setup);
+        settings.setValue ("shouldMuteInput", false);
+        settings.setValue ("windowX", storedPosition.x);
+        settings.setValue ("windowY", storedPosition.y);
+        settings.setValue ("filterState", storedState);
+        ASSERT_TRUE (settings.save());
+    }
+
+    auto program = startProgram ("first-start.log");
+    ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*program));
+    expectWindowAt (storedPosition);
+    expectStoredDeviceSetupInUse();
+
+    // A second start hands over to the running program and ends without a window.
+    auto second = startProgram ("second-start.log");
+    EXPECT_EQ (second->waitForExit (startTimeoutMs), std::optional<int> (0)) << second->getLog();
+    EXPECT_TRUE (program->isRunning());
+    EXPECT_EQ (windows.findWindows ("Kestrovan").size(), 1u);
+
+    // A sine played into the program's input comes out of its output, processed but steady.
+    ASSERT_TRUE (probe.connect ("Kestrovan:in_1", "Kestrovan:out_1"));
+    const auto period = (size_t) std::lround (probe.getSampleRate() / JackProbe::sineFrequency);
+    const auto recording = probe.record ((int) probe.getSampleRate(), startTimeoutMs);
+    ASSERT_FALSE (recording.empty()) << "JACK stopped delivering audio";
+    const auto settled = recording.size() / 2;
+    EXPECT_GT (rms (recording, settled), 0.01);
+    EXPECT_GT (periodicity (recording, settled, period), 0.9);
+
+    quit (*program);
+
+    {
+        juce::PropertiesFile settings (settingsFile(), settingsOptions());
+        EXPECT_EQ (settings.getIntValue ("windowX"), storedPosition.x);
+        EXPECT_EQ (settings.getIntValue ("windowY"), storedPosition.y);
+        EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
+        EXPECT_EQ (parameterInStoredState (settings.getValue ("filterState")), std::optional<float> (storedValue));
+
+        const auto setup = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
+        EXPECT_EQ (setup->getStringAttribute ("audioInputDeviceName"), "system");
+        EXPECT_EQ (setup->getStringAttribute ("audioDeviceInChans"), "1");
+    }
+
+    // The next start takes everything back from what the first one stored.
+    auto restarted = startProgram ("next-start.log");
+    ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*restarted));
+    expectWindowAt (storedPosition);
+    expectStoredDeviceSetupInUse();
+    quit (*restarted);
+
+    juce::PropertiesFile settings (settingsFile(), settingsOptions());
+    EXPECT_EQ (parameterInStoredState (settings.getValue ("filterState")), std::optional<float> (storedValue));
+}
+
+TEST_F (StandaloneProgram, FirstStartOpensCentredWithTheInputMutedAndStoresEverything)
+{
+    auto program = startProgram ("first-start.log");
+    ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*program));
+
+    const auto screenCentre = windows.getScreenBounds().getCentre();
+    std::optional<juce::Rectangle<int>> bounds;
+    EXPECT_TRUE (pollUntil ([&]
+    {
+        const auto all = windows.findWindows ("Kestrovan");
+        bounds = all.size() == 1 ? windows.getBounds (all.front()) : std::nullopt;
+        return bounds.has_value() && bounds->getCentre().getDistanceFrom (screenCentre) <= 4;
+    }, startTimeoutMs)) << (bounds.has_value() ? bounds->toString() : juce::String ("no window"));
+
+    // Muted input: the sine never reaches the output.
+    ASSERT_TRUE (probe.connect ("Kestrovan:in_1", "Kestrovan:out_1"));
+    const auto recording = probe.record ((int) probe.getSampleRate() / 2, startTimeoutMs);
+    ASSERT_FALSE (recording.empty());
+    EXPECT_LT (rms (recording, recording.size() / 2), 1.0e-4);
+
+    quit (*program);
+
+    juce::PropertiesFile settings (settingsFile(), settingsOptions());
+    for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY" })
+        EXPECT_TRUE (settings.containsKey (key)) << key;
+
+    EXPECT_TRUE (settings.getBoolValue ("shouldMuteInput", false));
+    EXPECT_NE (settings.getIntValue ("windowX", -100), -100);
+}

@@ -1,0 +1,82 @@
+#include "support/PresetTestHelpers.h"
+
+#include "BinaryXmlContainer.h"
+#include "SharedPresetList.h"
+
+namespace PresetTestHelpers
+{
+    float plainValue (VontraLegacyUpdatedProcessor& processor, const juce::String& id)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    }
+
+    void setPlainValue (VontraLegacyUpdatedProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    std::unique_ptr<juce::XmlElement> stateXml (VontraLegacyUpdatedProcessor& processor, bool isHostState)
+    {
+        juce::MemoryBlock block;
+        processor.presetManager.getState (block, isHostState);
+        return BinaryXmlContainer::read (block.getData(), (int) block.getSize());
+    }
+
+    juce::MemoryBlock blobOf (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        const auto length = (juce::uint32) xmlText.getNumBytesAsUTF8();
+        const auto magic = juce::ByteOrder::swapIfBigEndian (BinaryXmlContainer::magic);
+        const auto littleEndianLength = juce::ByteOrder::swapIfBigEndian (length);
+        block.append (&magic, 4);
+        block.append (&littleEndianLength, 4);
+        block.append (xmlText.toRawUTF8(), length);
+        block.append ("", 1);
+        return block;
+    }
+
+    juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        BinaryXmlContainer::write (xml, block);
+        return block;
+    }
+
+    std::map<juce::String, float> allValues (VontraLegacyUpdatedProcessor& processor)
+    {
+        std::map<juce::String, float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values[ranged->getParameterID()] = ranged->convertFrom0to1 (ranged->getValue());
+        return values;
+    }
+
+    std::map<juce::String, juce::MemoryBlock> snapshotFiles (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            juce::MemoryBlock content;
+            if (entry.getFile().existsAsFile())
+                entry.getFile().loadFileAsData (content);
+            files[entry.getFile().getFullPathName()] = content;
+        }
+        return files;
+    }
+
+    juce::File presetsFolder()
+    {
+        return SharedPresetList::getPresetsFolder();
+    }
+
+    juce::File writePresetFile (const juce::String& fileName, const juce::XmlElement& state)
+    {
+        const auto file = presetsFolder().getChildFile (fileName);
+        file.getParentDirectory().createDirectory();
+        const auto blob = blobOf (state);
+        file.replaceWithData (blob.getData(), blob.getSize());
+        return file;
+    }
+}

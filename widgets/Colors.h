@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+
+/** Style object of the product's own editor classes; shared like the palette. */
+class Colors
+{
+public:
+    static std::shared_ptr<Colors> getSharedInstance();
+};

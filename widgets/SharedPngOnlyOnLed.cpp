@@ -1,0 +1,18 @@
+#include "SharedPngOnlyOnLed.h"
+
+void SharedPngOnlyOnLed::setSharedImage (juce::Image* newImage)
+{
+    image = newImage;
+    if (image != nullptr)
+    {
+        width = image->getWidth();
+        height = image->getHeight();
+    }
+    repaint();
+}
+
+void SharedPngOnlyOnLed::paint (juce::Graphics& g)
+{
+    if (image != nullptr && lit)
+        g.drawImage (*image, getLocalFloatBounds(), juce::RectanglePlacement::centred);
+}

@@ -1,0 +1,36 @@
+#include "VontraSharedPngRotarySlider.h"
+
+void VontraSharedPngRotarySlider::setSharedImage (juce::Image* image)
+{
+    filmstrip = image;
+    valueChanged();
+}
+
+int VontraSharedPngRotarySlider::getFrameIndex() const
+{
+    const auto range = getMaximum() - getMinimum();
+    if (range <= 0.0)
+        return 0;
+
+    const auto index = (int) ((getValue() - getMinimum()) / (range / (double) numFrames));
+    return juce::jlimit (0, numFrames - 1, index);
+}
+
+void VontraSharedPngRotarySlider::valueChanged()
+{
+    if (filmstrip == nullptr)
+        return;
+
+    // A clipped image shares the filmstrip's pixels: no copy per frame.
+    currentFrame = filmstrip->getClippedImage ({ 0, height * getFrameIndex(), width, height });
+    repaint();
+}
+
+void VontraSharedPngRotarySlider::paint (juce::Graphics& g)
+{
+    if (currentFrame.isValid())
+        g.drawImage (currentFrame, getLocalFloatBounds(), juce::RectanglePlacement::stretchToFit);
+
+    if (! isEnabled())
+        paintDisabled (g);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FloatPrecisionRotarySlider.h"
+#include "SharedImageAsset.h"
+
+/** A knob drawn from a vertical filmstrip: one frame per value step. The frame
+    size (ImageAsset width and height) is set by the owner. */
+class VontraSharedPngRotarySlider : public FloatPrecisionRotarySlider,
+                                    public SharedImageAsset
+{
+public:
+    explicit VontraSharedPngRotarySlider (const juce::String& name, int numberOfFrames = 1)
+        : FloatPrecisionRotarySlider (name), numFrames (numberOfFrames) {}
+
+    void setSharedImage (juce::Image* filmstrip) override;
+    void valueChanged() override;
+    void paint (juce::Graphics&) override;
+    virtual void paintDisabled (juce::Graphics&) {}
+
+    void setNumberOfFrames (int frames) { numFrames = juce::jmax (1, frames); valueChanged(); }
+    int getNumberOfFrames() const noexcept { return numFrames; }
+
+    /** The frame index the current value selects. */
+    int getFrameIndex() const;
+    const juce::Image& getCurrentFrame() const noexcept { return currentFrame; }
+
+protected:
+    int numFrames = 1;
+    juce::Image* filmstrip = nullptr;
+    juce::Image currentFrame;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraSharedPngRotarySlider)
+};

@@ -1,0 +1,59 @@
+#include "VontraSharedPngToggleOneAssetButton.h"
+
+VontraSharedPngToggleOneAssetButton::VontraSharedPngToggleOneAssetButton (const juce::String& name, bool isMomentary)
+    : FloatPrecisionToggleButton (name), momentary (isMomentary)
+{
+    setName (name);
+}
+
+void VontraSharedPngToggleOneAssetButton::setSharedImage (juce::Image* newImage)
+{
+    image = newImage;
+    if (image != nullptr)
+    {
+        width = image->getWidth();
+        height = image->getHeight() / 2;
+    }
+    recomputeCurrentHalf();
+    repaint();
+}
+
+void VontraSharedPngToggleOneAssetButton::recomputeCurrentHalf()
+{
+    if (image == nullptr)
+        return;
+
+    const auto halfHeight = image->getHeight() / 2;
+    const bool shown = momentary ? shownMouseDownState : shownState;
+    // A disabled switch always shows its "off" look.
+    const bool lower = isEnabled() ? (shown != inverted) : inverted;
+    currentHalfTop = lower ? halfHeight : 0;
+    currentHalf = image->getClippedImage ({ 0, currentHalfTop, image->getWidth(), halfHeight });
+}
+
+void VontraSharedPngToggleOneAssetButton::enablementChanged()
+{
+    // Without this a switch disabled while "on" kept drawing its "on" half
+    // until the toggle state changed again.
+    recomputeCurrentHalf();
+    repaint();
+}
+
+void VontraSharedPngToggleOneAssetButton::paintButton (juce::Graphics& g, bool, bool)
+{
+    if (image == nullptr)
+        return;
+
+    if (momentary && isDown() != shownMouseDownState)
+    {
+        shownMouseDownState = isDown();
+        recomputeCurrentHalf();
+    }
+    else if (! momentary && getToggleState() != shownState)
+    {
+        shownState = getToggleState();
+        recomputeCurrentHalf();
+    }
+
+    g.drawImage (currentHalf, getLocalFloatBounds(), juce::RectanglePlacement::centred);
+}
