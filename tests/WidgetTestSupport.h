@@ -8,6 +8,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/InertProcessor.h"
+
 /** Helpers for driving the widget toolkit without a user: synthetic mouse
     events, rendering, and a small parameter tree to bind controls to. */
 namespace WidgetTestSupport
@@ -49,34 +51,17 @@ namespace WidgetTestSupport
     }
 
     /** A processor with a few parameters for binding tests. */
-    struct TreeProcessor : juce::AudioProcessor
+    struct TreeProcessor : InertProcessor
     {
         TreeProcessor()
-            : tree (*this, nullptr, "state",
+            : InertProcessor ("tree"),
+              tree (*this, nullptr, "state",
                     { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", -12.0f, 12.0f, 0.0f),
                       std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix", 0.0f, 1.0f, 0.5f),
                       std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "on", 1 }, "On", false),
                       std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "boost", 1 }, "Boost", true) })
         {
         }
-
-        const juce::String getName() const override { return "tree"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         float value (const juce::String& id) { return tree.getParameter (id)->convertFrom0to1 (tree.getParameter (id)->getValue()); }
         void set (const juce::String& id, float v) { auto* p = tree.getParameter (id); p->setValueNotifyingHost (p->convertTo0to1 (v)); }
