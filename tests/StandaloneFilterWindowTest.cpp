@@ -2,8 +2,8 @@
 
 #include "VontraStandaloneFilterWindow.h"
 
-#include <dlfcn.h>
 #include "support/TemporaryHome.h"
+#include "support/TolerateXErrors.h"
 #include "support/WrapperTypeScope.h"
 
 namespace
@@ -32,19 +32,6 @@ namespace
                     return parameter;
 
         return nullptr;
-    }
-
-    /** JUCE installs its lenient X error handler only in a real application;
-        without it a harmless error from a window without a window manager
-        ends the test program. */
-    void ignoreXErrorsAsTheProgramDoes()
-    {
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
-            if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
     }
 
     template <typename ComponentType>
@@ -93,7 +80,7 @@ namespace
     class StandaloneFilterWindowTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { ignoreXErrorsAsTheProgramDoes(); }
+        void SetUp() override { tolerateXErrors(); }
 
         std::unique_ptr<juce::VontraStandaloneFilterWindow> openWindow()
         {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "support/InertProcessor.h"
+#include "support/TolerateXErrors.h"
 
 /** Helpers for driving the widget toolkit without a user: synthetic mouse
     events, rendering, and a small parameter tree to bind controls to. */
@@ -69,23 +69,6 @@ namespace WidgetTestSupport
         juce::AudioProcessorValueTreeState tree;
     };
 
-    /** Puts a component on a desktop window (needs a display: the suite runs
-        under Xvfb) and moves a real mouse over it through its window peer. */
-    /** JUCE installs its forgiving X error handler only in standalone
-        applications; without a window manager (Xvfb) some of its property
-        queries fail, and Xlib's default handler would end the test program. */
-    inline void tolerateXErrors()
-    {
-        juce::Desktop::getInstance().getDisplays();
-        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (x11 == nullptr)
-            return;
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-    }
-
     /** Tests run in parallel on one virtual display and share its pointer:
         tests that move it take turns through a lock file per display. */
     struct PointerLock
@@ -108,6 +91,8 @@ namespace WidgetTestSupport
         int descriptor = -1;
     };
 
+    /** Puts a component on a desktop window (needs a display: the suite runs
+        under Xvfb) and moves a real mouse over it through its window peer. */
     struct DesktopMouse
     {
         explicit DesktopMouse (juce::Component& c) : component (c)
