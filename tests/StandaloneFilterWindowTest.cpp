@@ -2,37 +2,16 @@
 
 #include "VontraStandaloneFilterWindow.h"
 
+#include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
 #include "support/WrapperTypeScope.h"
 
 namespace
 {
-    juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Kestrovan";
-        options.filenameSuffix = ".settings";
-        return options;
-    }
-
-    bool waitUntil (std::function<bool()> condition)
-    {
-        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return condition();
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (withId->paramID == id)
-                    return parameter;
-
-        return nullptr;
-    }
+    using StandaloneTesting::findParameter;
+    using StandaloneTesting::settingsOptions;
+    using StandaloneTesting::waitUntil;
 
     template <typename ComponentType>
     ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches = [] (ComponentType&) { return true; })

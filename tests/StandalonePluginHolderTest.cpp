@@ -3,6 +3,7 @@
 #include "VontraStandalonePluginHolder.h"
 #include "support/FakeAudioDeviceType.h"
 #include "support/InertProcessor.h"
+#include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
 
@@ -43,31 +44,9 @@ namespace
         float largestInput = 0.0f;
     };
 
-    juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Kestrovan";
-        options.filenameSuffix = ".settings";
-        return options;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (withId->paramID == id)
-                    return parameter;
-
-        return nullptr;
-    }
-
-    bool waitUntil (std::function<bool()> condition)
-    {
-        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return condition();
-    }
+    using StandaloneTesting::findParameter;
+    using StandaloneTesting::settingsOptions;
+    using StandaloneTesting::waitUntil;
 
     class StandalonePluginHolderTest : public ::testing::Test
     {
