@@ -15,11 +15,7 @@ namespace
     /** A stereo room that only scales each side: left by leftTap, right by rightTap. */
     juce::MemoryBlock scalingRoomWav()
     {
-        juce::AudioBuffer<float> response (2, 64);
-        response.clear();
-        response.setSample (0, 0, leftTap);
-        response.setSample (1, 0, rightTap);
-        return TestWav::makeBytes (response, rate);
+        return TestWav::makeScalingResponseBytes (leftTap, rightTap, 64, rate);
     }
 
     juce::AudioBuffer<float> sineBlock (int index)

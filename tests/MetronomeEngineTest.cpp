@@ -15,10 +15,7 @@ namespace
     /** A flat click: every sample of it at clickLevel, so onsets and gains are easy to read. */
     juce::MemoryBlock flatClickWav (int channels = 1)
     {
-        juce::AudioBuffer<float> click (channels, clickLength);
-        for (int channel = 0; channel < channels; ++channel)
-            juce::FloatVectorOperations::fill (click.getWritePointer (channel), clickLevel, clickLength);
-        return TestWav::makeBytes (click, rate);
+        return TestWav::makeFlatBytes (clickLevel, channels, clickLength, rate);
     }
 
     struct Metronome

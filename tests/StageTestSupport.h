@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginParameters.h"
+#include "support/InertProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,27 +23,7 @@ public:
     float raw (const juce::String& id) const { return tree.getRawParameterValue (id)->load(); }
 
 private:
-    struct Owner : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "stage test"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
-    Owner owner;
+    InertProcessor owner { "stage test" };
 
 public:
     juce::AudioProcessorValueTreeState tree;

@@ -23,19 +23,13 @@ namespace
 
     juce::MemoryBlock flatClickWav()
     {
-        juce::AudioBuffer<float> click (1, 200);
-        juce::FloatVectorOperations::fill (click.getWritePointer (0), clickLevel, 200);
-        return TestWav::makeBytes (click, rate);
+        return TestWav::makeFlatBytes (clickLevel, 1, 200, rate);
     }
 
     /** A room that only scales the sound (1 passes it unchanged, so that only its +5 dB shows). */
     juce::MemoryBlock scalingRoomWav (float roomGain)
     {
-        juce::AudioBuffer<float> response (2, 16);
-        response.clear();
-        response.setSample (0, 0, roomGain);
-        response.setSample (1, 0, roomGain);
-        return TestWav::makeBytes (response, rate);
+        return TestWav::makeScalingResponseBytes (roomGain, roomGain, 16, rate);
     }
 
     juce::AudioBuffer<float> inputBlock (int index)

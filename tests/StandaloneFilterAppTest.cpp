@@ -2,24 +2,14 @@
 
 #include "VontraStandaloneFilterApp.h"
 #include "support/TemporaryHome.h"
+#include "support/TolerateXErrors.h"
 #include "support/WrapperTypeScope.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace
 {
-    void ignoreXErrorsAsTheProgramDoes()
-    {
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
-            if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-    }
-
     bool quitRequested()
     {
         return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
@@ -28,7 +18,7 @@ namespace
     class StandaloneFilterAppTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { ignoreXErrorsAsTheProgramDoes(); }
+        void SetUp() override { tolerateXErrors(); }
 
         juce::File settingsFile() const
         {

@@ -2,50 +2,16 @@
 
 #include "VontraStandaloneFilterWindow.h"
 
-#include <dlfcn.h>
+#include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
+#include "support/TolerateXErrors.h"
 #include "support/WrapperTypeScope.h"
 
 namespace
 {
-    juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Kestrovan";
-        options.filenameSuffix = ".settings";
-        return options;
-    }
-
-    bool waitUntil (std::function<bool()> condition)
-    {
-        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return condition();
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (withId->paramID == id)
-                    return parameter;
-
-        return nullptr;
-    }
-
-    /** JUCE installs its lenient X error handler only in a real application;
-        without it a harmless error from a window without a window manager
-        ends the test program. */
-    void ignoreXErrorsAsTheProgramDoes()
-    {
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
-            if (auto setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-    }
+    using StandaloneTesting::findParameter;
+    using StandaloneTesting::settingsOptions;
+    using StandaloneTesting::waitUntil;
 
     template <typename ComponentType>
     ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches = [] (ComponentType&) { return true; })
@@ -93,7 +59,7 @@ namespace
     class StandaloneFilterWindowTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { ignoreXErrorsAsTheProgramDoes(); }
+        void SetUp() override { tolerateXErrors(); }
 
         std::unique_ptr<juce::VontraStandaloneFilterWindow> openWindow()
         {

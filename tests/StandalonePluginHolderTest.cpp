@@ -2,24 +2,26 @@
 
 #include "VontraStandalonePluginHolder.h"
 #include "support/FakeAudioDeviceType.h"
+#include "support/InertProcessor.h"
+#include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
 
 namespace
 {
     /** Records the blocks it is given and plays a constant on every output. */
-    class SpyProcessor : public juce::AudioProcessor
+    class SpyProcessor : public InertProcessor
     {
     public:
         static constexpr float outputValue = 0.25f;
 
         SpyProcessor()
-            : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+            : InertProcessor ("Spy", BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
         {
         }
 
-        using juce::AudioProcessor::processBlock;
+        using InertProcessor::processBlock;
 
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
@@ -40,49 +42,11 @@ namespace
 
         std::vector<int> blockSizes;
         float largestInput = 0.0f;
-
-        const juce::String getName() const override { return "Spy"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
-    juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Kestrovan";
-        options.filenameSuffix = ".settings";
-        return options;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (withId->paramID == id)
-                    return parameter;
-
-        return nullptr;
-    }
-
-    bool waitUntil (std::function<bool()> condition)
-    {
-        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return condition();
-    }
+    using StandaloneTesting::findParameter;
+    using StandaloneTesting::settingsOptions;
+    using StandaloneTesting::waitUntil;
 
     class StandalonePluginHolderTest : public ::testing::Test
     {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "support/InertProcessor.h"
+#include "support/TolerateXErrors.h"
 
 /** Helpers for driving the widget toolkit without a user: synthetic mouse
     events, rendering, and a small parameter tree to bind controls to. */
@@ -49,10 +51,11 @@ namespace WidgetTestSupport
     }
 
     /** A processor with a few parameters for binding tests. */
-    struct TreeProcessor : juce::AudioProcessor
+    struct TreeProcessor : InertProcessor
     {
         TreeProcessor()
-            : tree (*this, nullptr, "state",
+            : InertProcessor ("tree"),
+              tree (*this, nullptr, "state",
                     { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", -12.0f, 12.0f, 0.0f),
                       std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix", 0.0f, 1.0f, 0.5f),
                       std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "on", 1 }, "On", false),
@@ -60,46 +63,11 @@ namespace WidgetTestSupport
         {
         }
 
-        const juce::String getName() const override { return "tree"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
         float value (const juce::String& id) { return tree.getParameter (id)->convertFrom0to1 (tree.getParameter (id)->getValue()); }
         void set (const juce::String& id, float v) { auto* p = tree.getParameter (id); p->setValueNotifyingHost (p->convertTo0to1 (v)); }
 
         juce::AudioProcessorValueTreeState tree;
     };
-
-    /** Puts a component on a desktop window (needs a display: the suite runs
-        under Xvfb) and moves a real mouse over it through its window peer. */
-    /** JUCE installs its forgiving X error handler only in standalone
-        applications; without a window manager (Xvfb) some of its property
-        queries fail, and Xlib's default handler would end the test program. */
-    inline void tolerateXErrors()
-    {
-        juce::Desktop::getInstance().getDisplays();
-        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (x11 == nullptr)
-            return;
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-    }
 
     /** Tests run in parallel on one virtual display and share its pointer:
         tests that move it take turns through a lock file per display. */
@@ -123,6 +91,8 @@ namespace WidgetTestSupport
         int descriptor = -1;
     };
 
+    /** Puts a component on a desktop window (needs a display: the suite runs
+        under Xvfb) and moves a real mouse over it through its window peer. */
     struct DesktopMouse
     {
         explicit DesktopMouse (juce::Component& c) : component (c)

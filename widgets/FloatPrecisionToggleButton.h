@@ -1,22 +1,13 @@
 #pragma once
 
-#include <functional>
-#include "FloatPrecision.h"
+#include "FloatPrecisionButton.h"
 
 /** A toggle button with fractional bounds. A right click never clicks or toggles it:
     the release runs onRightClick instead. */
-class FloatPrecisionToggleButton : public juce::ToggleButton,
-             public FloatPrecision
+class FloatPrecisionToggleButton : public FloatPrecisionButton<juce::ToggleButton>
 {
 public:
-    explicit FloatPrecisionToggleButton (const juce::String& buttonText) : juce::ToggleButton (buttonText) {}
-
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-
-    std::function<void()> onRightClick = [] {};
-    std::function<void()> onMouseExit = [] {};
+    explicit FloatPrecisionToggleButton (const juce::String& buttonText) : FloatPrecisionButton (buttonText) {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatPrecisionToggleButton)

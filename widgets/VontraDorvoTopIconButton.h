@@ -1,28 +1,13 @@
 #pragma once
 
-#include <memory>
-#include "FloatPrecisionTextButton.h"
-#include "TooltipConnection.h"
-#include "VontraColors.h"
+#include "TooltipIconButton.h"
 
 /** A button drawn as an icon ("icon_" + its name) in its state colour.
     Shows its tooltip after the mouse rests on it for a second. */
-class VontraDorvoTopIconButton : public FloatPrecisionTextButton,
-             public TooltipConnection
+class VontraDorvoTopIconButton : public TooltipIconButton<FloatPrecisionTextButton>
 {
 public:
-    explicit VontraDorvoTopIconButton (const juce::String& name);
-
-    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-
-    const juce::Image& getIcon() const noexcept { return icon; }
-
-protected:
-    std::shared_ptr<VontraColors> colours = VontraColors::getSharedInstance();
-    juce::Image icon;
+    explicit VontraDorvoTopIconButton (const juce::String& name) : TooltipIconButton (name) {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraDorvoTopIconButton)

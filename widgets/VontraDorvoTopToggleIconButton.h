@@ -1,28 +1,16 @@
 #pragma once
 
-#include <memory>
-#include "FloatPrecisionToggleButton.h"
-#include "TooltipConnection.h"
-#include "VontraColors.h"
+#include "TooltipIconButton.h"
 
 /** A toggle drawn as an icon ("icon_" + its name); the icon stays bright while on.
     Shows its tooltip after the mouse rests on it for a second. */
-class VontraDorvoTopToggleIconButton : public FloatPrecisionToggleButton,
-             public TooltipConnection
+class VontraDorvoTopToggleIconButton : public TooltipIconButton<FloatPrecisionToggleButton>
 {
 public:
-    explicit VontraDorvoTopToggleIconButton (const juce::String& name);
-
-    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-
-    const juce::Image& getIcon() const noexcept { return icon; }
+    explicit VontraDorvoTopToggleIconButton (const juce::String& name) : TooltipIconButton (name) {}
 
 protected:
-    std::shared_ptr<VontraColors> colours = VontraColors::getSharedInstance();
-    juce::Image icon;
+    bool showsPressed (bool down) const override { return down || (isEnabled() && getToggleState()); }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraDorvoTopToggleIconButton)

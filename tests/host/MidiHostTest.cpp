@@ -37,14 +37,7 @@ namespace
         where a host sees them. */
     std::map<juce::String, float> pluginValues (juce::AudioPluginInstance& plugin)
     {
-        juce::MemoryBlock hostState;
-        plugin.getStateInformation (hostState);
-        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return {};
-
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+        const auto component = Vst3PluginHost::componentStateOf (plugin);
         const auto* bytes = static_cast<const char*> (component.getData());
         std::map<juce::String, float> values;
         for (size_t offset = 0; offset + 8 < component.getSize(); ++offset)

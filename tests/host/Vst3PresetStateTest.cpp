@@ -7,21 +7,10 @@
 
 namespace
 {
-    // JUCE's VST3 hosting wraps the plug-in's component state (the plug-in's
-    // own state blob, followed by the wrapper's private data) as base64 text
-    // in an XML element of its own.
+    /** The plug-in's own state, read from what it gives the host. */
     std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plugin)
     {
-        juce::MemoryBlock hostBlob;
-        plugin.getStateInformation (hostBlob);
-        const auto head = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
-        if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-            return {};
-
-        juce::MemoryBlock component;
-        if (! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
-            return {};
-
+        const auto component = Vst3PluginHost::componentStateOf (plugin);
         return BinaryXmlContainer::read (component.getData(), (int) component.getSize());
     }
 

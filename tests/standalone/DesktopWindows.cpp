@@ -4,13 +4,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/TolerateXErrors.h"
+
 DesktopWindows::DesktopWindows() : display (XOpenDisplay (nullptr))
 {
     // A bare X server has never heard of the window-manager protocols, and a
     // program only takes part in them when they exist at its start.
     // Windows come and go while the test looks at them: a query about one that
     // has just gone is not an error worth ending the test for.
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    tolerateXErrors();
 
     if (display != nullptr)
         for (const auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS" })

@@ -5,6 +5,7 @@
 #include "DesktopWindows.h"
 #include "JackProbe.h"
 #include "ProgramProcess.h"
+#include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
 
@@ -22,23 +23,8 @@ namespace
     const juce::Point<int> storedPosition { 200, 150 };
     const juce::String changedParameter = "kestrovan-mid";
 
-    juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Kestrovan";
-        options.filenameSuffix = ".settings";
-        return options;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                if (withId->paramID == id)
-                    return parameter;
-
-        return nullptr;
-    }
+    using StandaloneTesting::findParameter;
+    using StandaloneTesting::settingsOptions;
 
     /** The processor's state with one parameter moved away from its default, and that parameter's value. */
     std::pair<juce::String, float> changedProcessorState()

@@ -20,6 +20,23 @@ namespace TestWav
         return bytes;
     }
 
+    juce::MemoryBlock makeFlatBytes (float level, int numChannels, int numSamples, double sampleRate)
+    {
+        juce::AudioBuffer<float> audio (numChannels, numSamples);
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (channel), level, numSamples);
+        return makeBytes (audio, sampleRate);
+    }
+
+    juce::MemoryBlock makeScalingResponseBytes (float leftGain, float rightGain, int numSamples, double sampleRate)
+    {
+        juce::AudioBuffer<float> response (2, numSamples);
+        response.clear();
+        response.setSample (0, 0, leftGain);
+        response.setSample (1, 0, rightGain);
+        return makeBytes (response, sampleRate);
+    }
+
     Contents read (const juce::File& file)
     {
         Contents contents;

@@ -42,3 +42,18 @@ juce::AudioProcessorParameter* Vst3PluginHost::parameter (const juce::String& sh
             return candidate;
     return nullptr;
 }
+
+juce::MemoryBlock Vst3PluginHost::componentStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+
+    return component;
+}

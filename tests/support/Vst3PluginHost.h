@@ -20,6 +20,12 @@ public:
     /** The hosted parameter with this shown name, or nullptr. */
     juce::AudioProcessorParameter* parameter (const juce::String& shownName);
 
+    /** The component state a hosted VST3 plug-in gives its host: the plug-in's
+        own state blob followed by the wrapper's private data, which JUCE's VST3
+        hosting keeps as base64 text in an XML element of its own. Empty when
+        the host's state holds none. */
+    static juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin);
+
 private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };

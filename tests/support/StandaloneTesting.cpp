@@ -1,0 +1,30 @@
+#include "StandaloneTesting.h"
+
+namespace StandaloneTesting
+{
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Kestrovan";
+        options.filenameSuffix = ".settings";
+        return options;
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+                if (withId->paramID == id)
+                    return parameter;
+
+        return nullptr;
+    }
+
+    bool waitUntil (std::function<bool()> condition)
+    {
+        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return condition();
+    }
+}
