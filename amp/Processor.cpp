@@ -1,12 +1,162 @@
 #include "Processor.h"
 
-Processor::Processor() = default;
+#include "DecibelGain.h"
+
+namespace
+{
+    const juce::PluginHostType& hostType()
+    {
+        static const juce::PluginHostType type;
+        return type;
+    }
+}
+
+Processor::Processor()
+    : inOutStage (parameters),
+      kestrovanStage (parameters),
+      powerampStage (parameters),
+      cabStage (parameters)
+{
+    setupStateAndPresetManager();
+
+    if (! (hostType().isProTools() && wrapperType == wrapperType_AAX))
+        presetManager.loadInitialState();
+}
 
 Processor::~Processor() = default;
+
+void Processor::setupStateAndPresetManager()
+{
+    // Both hooks leave the state as it is: this product stores nothing beyond its parameters.
+}
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+float Processor::resetPeaks() noexcept
+{
+    outputPeak.exchange (0.0f);
+    return inputPeak.exchange (0.0f);
+}
+
+void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // The shared preparation: spec, work buffer, tuner, standalone engines, the editor's callback.
+    VontraLegacyUpdatedProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+
+    // A one-channel result for two outputs goes through this buffer: sized here, never on the audio thread.
+    outputScratch.setSize (2, juce::jmax (1, samplesPerBlock));
+
+    inOutStage.prepareStage (processSpec);
+    kestrovanStage.prepareStage (processSpec);
+    powerampStage.prepareStage (processSpec);
+    cabStage.prepareStage (processSpec);
+}
+
+void Processor::reset()
+{
+    inOutStage.reset();
+    kestrovanStage.reset();
+    powerampStage.reset();
+    cabStage.reset();
+}
+
+void Processor::raisePeak (std::atomic<float>& peak, float magnitude) noexcept
+{
+    auto stored = peak.load();
+    while (magnitude > stored && ! peak.compare_exchange_weak (stored, magnitude)) {}
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto totalIn = getTotalNumInputChannels();
+    const auto totalOut = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (totalIn < 1 || totalOut < 1)
+    {
+        inputPeak.store (0.0f);
+        outputPeak.store (0.0f);
+        return;
+    }
+
+    for (auto channel = totalIn; channel < totalOut; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    processMidi (midiMessages);
+    tuner.pushBuffer (buffer);
+    copyInputToWorkBuffer (buffer, numSamples, totalIn, isMonoInputOn());
+
+    runAmpChain (numSamples);
+    writeOutput (buffer, numSamples);
+
+    if (isStandalone())
+        processStandaloneEngines (buffer);
+}
+
+void Processor::runAmpChain (int numSamples) noexcept
+{
+    auto& work = workBuffer;
+    {
+        juce::dsp::AudioBlock<float> block (work);
+        inOutStage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    inOutStage.processInput (work);
+    raisePeak (inputPeak, work.getMagnitude (0, numSamples));
+
+    kestrovanStage.updateParametersIfChanged();
+    if (kestrovanStage.isActive())
+        kestrovanStage.processPreamp (work);
+
+    powerampStage.updateParametersIfChanged();
+    if (powerampStage.isActive())
+        powerampStage.processFilters (work);
+
+    kestrovanStage.processEqualisation (work);
+    inOutStage.applyGateGain (work);
+
+    cabStage.updateParametersIfChanged();
+    if (cabStage.isActive())
+        cabStage.processConvolution (work);
+}
+
+void Processor::writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const auto workChannels = workBuffer.getNumChannels();
+    const auto hostChannels = buffer.getNumChannels();
+
+    if (workChannels == 1 && getTotalNumOutputChannels() == 2)
+    {
+        outputScratch.setSize (2, numSamples, false, false, true);
+        outputScratch.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
+        outputScratch.copyFrom (1, 0, workBuffer, 0, 0, numSamples);
+        inOutStage.applyOutputGain (outputScratch);
+
+        buffer.copyFrom (0, 0, outputScratch, 0, 0, numSamples);
+        if (hostChannels > 1)
+            buffer.copyFrom (1, 0, outputScratch, 1, 0, numSamples);
+    }
+    else
+    {
+        inOutStage.applyOutputGain (workBuffer);
+        buffer.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
+
+        if (hostChannels > 1 && getTotalNumOutputChannels() > 1)
+            buffer.copyFrom (1, 0, workBuffer, workChannels == 2 ? 1 : 0, 0, numSamples);
+        else if (workChannels == 2)
+            buffer.addFrom (0, 0, workBuffer, 1, 0, numSamples);
+    }
+
+    // Only output channels count: a second input channel of a one-output layout is no output.
+    auto magnitude = 0.0f;
+    for (int channel = 0; channel < juce::jmin (hostChannels, getTotalNumOutputChannels()); ++channel)
+        magnitude = juce::jmax (magnitude, buffer.getMagnitude (channel, 0, numSamples));
+    raisePeak (outputPeak, magnitude);
 }
 
 // The plug-in creation function that every wrapper calls.

@@ -1,0 +1,159 @@
+#include "DualIRConvolution.h"
+
+#include "DecibelGain.h"
+
+DualIRConvolution::DualIRConvolution()
+{
+    blend.clear();
+    response1.clear();
+    response2.clear();
+}
+
+DualIRConvolution::~DualIRConvolution() = default;
+
+float DualIRConvolution::rateCompensationDecibels (double rate) noexcept
+{
+    const auto ratio = (float) (responseRate / rate);
+    const auto decibels = ratio > 0.0f ? juce::jmax (20.0f * std::log10 (ratio), -100.0f) : -100.0f;
+    return 0.5f * decibels;
+}
+
+void DualIRConvolution::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    responseSampleRate = spec.sampleRate;
+    makeUpGainOn = true;
+    makeUpGain = makeUpGainDb;
+
+    engine.reset();
+    engine.prepare (spec);
+    sampleRate = spec.sampleRate;
+    stereo = spec.numChannels > 1;
+
+    if (sampleRate != responseRate)
+        rateCompensationDb = rateCompensationDecibels (sampleRate);
+}
+
+void DualIRConvolution::reset()
+{
+    engine.reset();
+}
+
+void DualIRConvolution::decodeImpulseResponse (const void* data, size_t size, juce::AudioBuffer<float>& destination,
+                                               double targetRate, juce::WavAudioFormat& format)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::MemoryInputStream (data, size, true), true));
+
+    if (reader == nullptr)
+        return;
+
+    if (targetRate == 0.0)
+        targetRate = responseRate;
+
+    const auto numChannels = (int) reader->numChannels;
+    const auto length = (int) reader->lengthInSamples;
+
+    juce::AudioBuffer<float> decoded (numChannels, length);
+    reader->read (&decoded, 0, length, 0, true, true);
+
+    const auto ratio = reader->sampleRate / targetRate;
+    destination.clear();
+
+    if (ratio == 1.0)
+    {
+        destination.makeCopyOf (decoded);
+        return;
+    }
+
+    const auto resampledLength = (int) (length / ratio);
+    destination.setSize (numChannels, resampledLength);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        juce::LagrangeInterpolator interpolator;
+        interpolator.reset();
+        interpolator.process (ratio, decoded.getReadPointer (channel), destination.getWritePointer (channel),
+                              resampledLength, length, 0);
+    }
+}
+
+void DualIRConvolution::loadImpulseResponses (const void* firstData, size_t firstSize, const void* secondData,
+                                              size_t secondSize, juce::WavAudioFormat& format)
+{
+    decodeImpulseResponse (firstData, firstSize, response1, sampleRate, format);
+    decodeImpulseResponse (secondData, secondSize, response2, sampleRate, format);
+
+    blend.setSize (response1.getNumChannels(), response1.getNumSamples());
+    reserveLoadSlots();
+
+    updateBlend();
+    loadBlend();
+}
+
+void DualIRConvolution::reserveLoadSlots()
+{
+    const auto capacity = blend.getNumChannels() * blend.getNumSamples();
+    if (capacity <= loadSlotCapacity)
+        return;
+
+    for (auto& slot : loadSlots)
+        slot.allocate ((size_t) capacity, true);
+
+    loadSlotCapacity = capacity;
+}
+
+void DualIRConvolution::updateBlend() noexcept
+{
+    for (int channel = 0; channel < blend.getNumChannels(); ++channel)
+        blend.copyFrom (channel, 0, response1, channel, 0, blend.getNumSamples());
+
+    blend.applyGain (1.0f - mix);
+
+    const auto overlap = juce::jmin (blend.getNumSamples(), response2.getNumSamples());
+    blend.addFrom (0, 0, response2, 0, 0, overlap, mix);
+
+    pending = true;
+}
+
+void DualIRConvolution::loadBlend() noexcept
+{
+    const auto numChannels = blend.getNumChannels();
+    const auto numSamples = blend.getNumSamples();
+
+    if (numChannels * numSamples > loadSlotCapacity || numSamples == 0)
+        return;
+
+    auto* storage = loadSlots[nextLoadSlot].get();
+    nextLoadSlot = (nextLoadSlot + 1) % numLoadSlots;
+
+    float* channels[2] {};
+    for (int channel = 0; channel < juce::jmin (numChannels, 2); ++channel)
+    {
+        channels[channel] = storage + channel * numSamples;
+        juce::FloatVectorOperations::copy (channels[channel], blend.getReadPointer (channel), numSamples);
+    }
+
+    // The buffer only refers to the slot, so handing it over allocates nothing.
+    juce::AudioBuffer<float> handOver (channels, juce::jmin (numChannels, 2), numSamples);
+    engine.loadImpulseResponse (std::move (handOver), responseSampleRate,
+                                stereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
+                                juce::dsp::Convolution::Trim::no,
+                                normalise ? juce::dsp::Convolution::Normalise::yes : juce::dsp::Convolution::Normalise::no);
+    pending = false;
+}
+
+void DualIRConvolution::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    if (pending)
+        loadBlend();
+
+    engine.process (context);
+
+    auto block = context.getOutputBlock();
+
+    if (sampleRate != responseRate)
+        applyGainDecibels (block, rateCompensationDb);
+
+    if (makeUpGainOn)
+        applyGainDecibels (block, makeUpGain);
+}

@@ -1,0 +1,111 @@
+#include "KestrovanStage.h"
+
+#include "BinaryData.h"
+#include "DecibelGain.h"
+#include "PluginParameters.h"
+
+KestrovanStage::KestrovanStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
+{
+    connectParameters();
+}
+
+void KestrovanStage::connectParameters()
+{
+    stompOn = getRawValue (ParameterIds::stompOn);
+    connect (boost, ParameterIds::kestrovanBoost);
+    connect (powerAmp, ParameterIds::powerAmpOn);
+    connect (volume, ParameterIds::kestrovanVolume);
+    connect (gain, ParameterIds::kestrovanGain);
+    connect (low, ParameterIds::kestrovanLow);
+    connect (mid, ParameterIds::kestrovanMid);
+    connect (high, ParameterIds::kestrovanHigh);
+}
+
+void KestrovanStage::prepareStage (const juce::dsp::ProcessSpec& spec)
+{
+    distortion.prepare (spec);
+
+    eqConvolution.prepare (spec);
+    eqConvolution.loadImpulseResponse (BinaryData::kestrovan_eq_wav, (size_t) BinaryData::kestrovan_eq_wavSize,
+                                       juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
+                                       juce::dsp::Convolution::Normalise::no);
+    eqConvolution.prepare (spec);
+
+    toneStack.sampleRate = spec.sampleRate;
+    toneStack.lowFilter.prepare (spec);
+    toneStack.midFilter.prepare (spec);
+    toneStack.highFilter.prepare (spec);
+
+    updateParameters();
+}
+
+void KestrovanStage::selectModel (bool loadBoth)
+{
+    distortion.selectModel (boost.lastAppliedValue > 0.5f, powerAmp.lastAppliedValue > 0.5f, loadBoth);
+}
+
+void KestrovanStage::updateParameters()
+{
+    boost.takeCurrentValue();
+    powerAmp.takeCurrentValue();
+    selectModel (true);
+    distortion.setGain (gain.takeCurrentValue());
+    toneStack.setLow (low.takeCurrentValue());
+    toneStack.setMid (mid.takeCurrentValue());
+    toneStack.setHigh (high.takeCurrentValue());
+    volumeDb = volumeDecibels (volume.takeCurrentValue());
+}
+
+void KestrovanStage::updateParametersIfChanged()
+{
+    const auto boostChanged = boost.hasChanged();
+    if (boostChanged)
+        boost.takeCurrentValue();
+
+    const auto powerAmpChanged = powerAmp.hasChanged();
+    if (powerAmpChanged)
+        powerAmp.takeCurrentValue();
+
+    const auto modelChanged = boostChanged || powerAmpChanged;
+    if (modelChanged)
+        selectModel (false);
+
+    if (gain.hasChanged())
+        distortion.setGain (gain.takeCurrentValue());
+    else if (modelChanged)
+        distortion.setGain (gain.lastAppliedValue);
+
+    if (low.hasChanged())
+        toneStack.setLow (low.takeCurrentValue());
+    if (mid.hasChanged())
+        toneStack.setMid (mid.takeCurrentValue());
+    if (high.hasChanged())
+        toneStack.setHigh (high.takeCurrentValue());
+
+    if (volume.hasChanged())
+        volumeDb = volumeDecibels (volume.takeCurrentValue());
+}
+
+void KestrovanStage::reset()
+{
+    distortion.reset();
+    eqConvolution.reset();
+    toneStack.reset();
+}
+
+void KestrovanStage::processPreamp (juce::AudioBuffer<float>& buffer) noexcept
+{
+    distortion.process (buffer);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    toneStack.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    applyGainRampDecibels (buffer, volumeDb, previousVolumeDb);
+}
+
+void KestrovanStage::processEqualisation (juce::AudioBuffer<float>& buffer) noexcept
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    eqConvolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    buffer.applyGain (equalisationGain);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "KestrovanToneStack.h"
+#include "ParameterConnectedProcessor.h"
+#include "VontraNNDistortionFullGain.h"
+
+/** The preamp: compressor and neural model (chosen by the boost and power-amp
+    switches, driven by the gain knob), then the tone stack and the volume.
+    It also holds the equalisation response the chain applies to every block. */
+class KestrovanStage : public ParameterConnectedProcessor
+{
+public:
+    explicit KestrovanStage (juce::AudioProcessorValueTreeState& tree);
+    ~KestrovanStage() override = default;
+
+    void reset() override;
+    void prepareStage (const juce::dsp::ProcessSpec& spec) override;
+    void connectParameters() override;
+    void updateParameters() override;
+    void updateParametersIfChanged() override;
+
+    /** The preamp runs only while "stomp-on" is on. */
+    bool isActive() const noexcept { return stompOn->load() >= 0.5f; }
+
+    /** Compressor and model, tone stack, then the volume ramp. */
+    void processPreamp (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The fixed equalisation response and its +3 dB, whatever the switches. */
+    void processEqualisation (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** -12 .. +12 dB over the knob's 0 .. 10. */
+    static float volumeDecibels (float knobValue) noexcept { return knobValue * 2.4f - 12.0f; }
+
+    static constexpr float equalisationGain = 1.4125375f; // +3 dB
+
+    VontraNNDistortionFullGain distortion;
+    juce::dsp::Convolution eqConvolution;
+    KestrovanToneStack toneStack;
+    float volumeDb = 0.0f;
+    float previousVolumeDb = 0.0f;
+
+private:
+    void selectModel (bool loadBoth);
+
+    std::atomic<float>* stompOn = nullptr;
+    ConnectedParameter volume;
+    ConnectedParameter gain;
+    ConnectedParameter low;
+    ConnectedParameter mid;
+    ConnectedParameter high;
+    ConnectedParameter boost;
+    ConnectedParameter powerAmp;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrovanStage)
+};

@@ -1,0 +1,79 @@
+#include "PowerampStage.h"
+
+#include "DecibelGain.h"
+#include "PluginParameters.h"
+
+PowerampStage::PowerampStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
+{
+    connectParameters();
+}
+
+void PowerampStage::connectParameters()
+{
+    powerAmpOn = getRawValue (ParameterIds::powerAmpOn);
+    stompOn = getRawValue (ParameterIds::stompOn);
+    connect (resonance, ParameterIds::powerAmpResonance);
+    connect (presence, ParameterIds::powerAmpPresence);
+}
+
+void PowerampStage::prepareStage (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    updateParameters();
+    resonanceFilter.prepare (spec);
+    presenceFilter.prepare (spec);
+}
+
+void PowerampStage::updateParameters()
+{
+    setResonance (resonance.takeCurrentValue());
+    setPresence (presence.takeCurrentValue());
+}
+
+void PowerampStage::updateParametersIfChanged()
+{
+    if (resonance.hasChanged())
+        setResonance (resonance.takeCurrentValue());
+
+    if (presence.hasChanged())
+        setPresence (presence.takeCurrentValue());
+}
+
+void PowerampStage::reset()
+{
+    resonanceFilter.reset();
+    presenceFilter.reset();
+}
+
+bool PowerampStage::isActive() const noexcept
+{
+    return powerAmpOn->load() >= 0.5f && stompOn->load() >= 0.5f;
+}
+
+void PowerampStage::processFilters (juce::AudioBuffer<float>& buffer) noexcept
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+    resonanceFilter.process (context);
+    presenceFilter.process (context);
+}
+
+void PowerampStage::setResonance (float knobValue) noexcept
+{
+    if (! PerChannelFilter::canDesignAt (sampleRate))
+        return;
+
+    resonanceFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (
+        sampleRate, PerChannelFilter::limitCorner (sampleRate, resonanceCornerHz), shelfQ,
+        decibelsToGainFactor (boostDecibels (knobValue))));
+}
+
+void PowerampStage::setPresence (float knobValue) noexcept
+{
+    if (! PerChannelFilter::canDesignAt (sampleRate))
+        return;
+
+    presenceFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
+        sampleRate, PerChannelFilter::limitCorner (sampleRate, presenceCornerHz), shelfQ,
+        decibelsToGainFactor (boostDecibels (knobValue))));
+}
