@@ -45,6 +45,8 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
     bool isBlendPending() const noexcept { return pending; }
+    /** Length of the response the engine runs with: 0 until its loader has built it. */
+    int getCurrentResponseSize() const noexcept { return engine.getCurrentIRSize(); }
     const juce::AudioBuffer<float>& getBlend() const noexcept { return blend; }
     const juce::AudioBuffer<float>& getResponse (int index) const noexcept { return index == 0 ? response1 : response2; }
     float getRateCompensationDb() const noexcept { return rateCompensationDb; }
