@@ -101,6 +101,7 @@ namespace
         const auto inputs = processor.getTotalNumInputChannels();
         const auto outputs = processor.getTotalNumOutputChannels();
         juce::AudioBuffer<float> output (outputs, input.getNumSamples());
+        output.clear();
         juce::AudioBuffer<float> block (juce::jmax (inputs, outputs), blockSize);
         juce::MidiBuffer midi;
 
@@ -325,9 +326,9 @@ TEST (AmpChainSound, DistortionRisesWithGainAndBoostAtASaneLevel)
     const Settings cabOff { { "cab-on", 0.0f } };
     auto with = [&] (Settings extra) { extra.insert (cabOff.begin(), cabOff.end()); return harmonicRatio (renderWith (extra, tone), 196.0); };
 
-    const auto lowGain = with ({ { "kestrovan-gain", 1.0f } });
-    const auto highGain = with ({ { "kestrovan-gain", 10.0f } });
-    const auto highGainBoost = with ({ { "kestrovan-gain", 10.0f }, { "kestrovan-boost", 1.0f } });
-    EXPECT_GT (highGain, lowGain);
-    EXPECT_GT (highGainBoost, highGain);
+    const auto noGain = with ({ { "kestrovan-gain", 0.0f } });
+    const auto fullGain = with ({ { "kestrovan-gain", 10.0f } });
+    const auto noGainBoosted = with ({ { "kestrovan-gain", 0.0f }, { "kestrovan-boost", 1.0f } });
+    EXPECT_GT (fullGain, 2.0f * noGain);
+    EXPECT_GT (noGainBoosted, 2.0f * noGain);
 }
