@@ -20,11 +20,11 @@ namespace
 
     struct Metronome
     {
-        explicit Metronome (int blockSize = 512, int channels = 1)
-            : clickBytes (flatClickWav (channels)), blockSize (blockSize)
+        explicit Metronome (int samplesPerBlock = 512, int channels = 1)
+            : clickBytes (flatClickWav (channels)), blockSize (samplesPerBlock)
         {
             EXPECT_TRUE (engine.loadClickSample (clickBytes.getData(), clickBytes.getSize()));
-            engine.prepare (rate, blockSize);
+            engine.prepare (rate, samplesPerBlock);
         }
 
         /** Runs blocks and returns the absolute sample index of every click onset. */

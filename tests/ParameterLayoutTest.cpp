@@ -72,7 +72,9 @@ TEST (ParameterLayout, PluginHasEveryParameterWithItsNameRangeStepAndDefault)
         EXPECT_FLOAT_EQ (range.end, row.maximum);
         EXPECT_FLOAT_EQ (range.skew, 1.0f);
         if (row.kind == Kind::floating)
+        {
             EXPECT_FLOAT_EQ (range.interval, row.step);
+        }
         EXPECT_FLOAT_EQ (range.convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue);
         EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (row.id)->load(), row.defaultValue);
 
