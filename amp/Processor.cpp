@@ -73,24 +73,14 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto totalIn = getTotalNumInputChannels();
-    const auto totalOut = getTotalNumOutputChannels();
-    const auto numSamples = buffer.getNumSamples();
-
-    if (totalIn < 1 || totalOut < 1)
+    if (! beginBlock (buffer, midiMessages))
     {
         inputPeak.store (0.0f);
         outputPeak.store (0.0f);
         return;
     }
 
-    for (auto channel = totalIn; channel < totalOut; ++channel)
-        buffer.clear (channel, 0, numSamples);
-
-    processMidi (midiMessages);
-    tuner.pushBuffer (buffer);
-    copyInputToWorkBuffer (buffer, numSamples, totalIn, isMonoInputOn());
-
+    const auto numSamples = buffer.getNumSamples();
     runAmpChain (numSamples);
     writeOutput (buffer, numSamples);
 

@@ -93,11 +93,23 @@ void VontraLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
 {
     juce::ScopedNoDenormals noDenormals;
 
+    if (! beginBlock (buffer, midiMessages))
+        return;
+
+    processHook (workBuffer);
+    copyWorkBufferToOutput (buffer, buffer.getNumSamples());
+
+    if (isStandalone())
+        processStandaloneEngines (buffer);
+}
+
+bool VontraLegacyUpdatedProcessor::beginBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages)
+{
     const auto numInputs = getTotalNumInputChannels();
     const auto numOutputs = getTotalNumOutputChannels();
 
     if (numInputs == 0 || numOutputs == 0)
-        return;
+        return false;
 
     const auto numSamples = buffer.getNumSamples();
 
@@ -107,11 +119,7 @@ void VontraLegacyUpdatedProcessor::processBlock (juce::AudioBuffer<float>& buffe
     processMidi (midiMessages);
     tuner.pushBuffer (buffer);
     copyInputToWorkBuffer (buffer, numSamples, numInputs, isMonoInputOn());
-    processHook (workBuffer);
-    copyWorkBufferToOutput (buffer, numSamples);
-
-    if (isStandalone())
-        processStandaloneEngines (buffer);
+    return true;
 }
 
 void VontraLegacyUpdatedProcessor::processMidi (const juce::MidiBuffer& midiMessages)

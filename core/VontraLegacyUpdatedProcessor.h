@@ -84,8 +84,10 @@ public:
     WebsiteNews websiteNews;
 
 protected:
-    /** Hands the block's MIDI events to the MIDI message processor, in buffer order. */
-    void processMidi (const juce::MidiBuffer& midiMessages);
+    /** The start every block shares: clears the outputs that have no input, hands on
+        the MIDI events, feeds the tuner and routes the input into the work buffer.
+        False, with nothing done, when there is no input or no output channel. */
+    bool beginBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages);
 
     /** Copies the work buffer to the outputs: one channel goes to both of two outputs. */
     void copyWorkBufferToOutput (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -93,9 +95,10 @@ protected:
     /** Standalone only: recorder, studio environment and metronome, in this order. */
     void processStandaloneEngines (juce::AudioBuffer<float>& buffer);
 
-    bool isMonoInputOn() const;
-
 private:
+    /** Hands the block's MIDI events to the MIDI message processor, in buffer order. */
+    void processMidi (const juce::MidiBuffer& midiMessages);
+    bool isMonoInputOn() const;
     void prepareStandaloneEngines (double sampleRate, int samplesPerBlock);
     void takeOverMetronomeTempo();
 

@@ -69,7 +69,9 @@ TEST (BaseProcessorRouting, InputsReachTheOutputsByTheMonoAndChannelRules)
 
         EXPECT_FLOAT_EQ (buffer.getSample (0, 10), c.expected0);
         if (c.outputs > 1)
+        {
             EXPECT_FLOAT_EQ (buffer.getSample (1, 63), c.expected1);
+        }
     }
 }
 
