@@ -2,6 +2,7 @@
 
 #include "VontraNNDistortionFullGain.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioChecks.h"
 
 #include <cmath>
 #include <map>
@@ -54,15 +55,6 @@ namespace
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 sum += juce::square ((double) buffer.getSample (channel, i));
         return 10.0 * std::log10 (sum / (buffer.getNumChannels() * buffer.getNumSamples()) + 1e-30);
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-        return true;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Processor.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioChecks.h"
 
 #include <map>
 
@@ -180,14 +181,6 @@ namespace
         writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
 
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-        return true;
-    }
 }
 
 TEST (AmpChain, SwitchedOffStagesLeaveTheSignalAlone)
