@@ -1,27 +1,10 @@
 #pragma once
 
-#include "FloatPrecision.h"
-#include "MouseEventsManager.h"
+#include "FloatPrecisionSlider.h"
 
-/** A horizontal slider with fractional bounds and the toolkit's mouse routing: a right
-    click never moves its value, it only reaches the right-button callbacks. */
-class FloatPrecisionHorizontalSlider : public juce::Slider,
-             public FloatPrecision,
-             public MouseEventsManager
+/** A horizontal slider with fractional bounds and the toolkit's mouse routing. */
+class FloatPrecisionHorizontalSlider : public FloatPrecisionSlider
 {
 public:
-    explicit FloatPrecisionHorizontalSlider (const juce::String& name);
-
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-
-    /** Set when a double-click belongs to the value pop-up instead of the slider. */
-    bool ignoreDefaultDoubleClick = false;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatPrecisionHorizontalSlider)
+    explicit FloatPrecisionHorizontalSlider (const juce::String& name) : FloatPrecisionSlider (name, juce::Slider::LinearHorizontal) {}
 };
