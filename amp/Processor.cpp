@@ -1,15 +1,7 @@
 #include "Processor.h"
 
 #include "DecibelGain.h"
-
-namespace
-{
-    const juce::PluginHostType& hostType()
-    {
-        static const juce::PluginHostType type;
-        return type;
-    }
-}
+#include "HostType.h"
 
 Processor::Processor()
     : inOutStage (parameters),

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "BinaryXmlContainer.h"
+#include "HostType.h"
 #include "PresetFileName.h"
 #include "PresetManagerComponent.h"
 #include "PresetManagerRegistry.h"
@@ -20,12 +21,6 @@ namespace StateKeys
 
 namespace
 {
-    const juce::PluginHostType& hostType()
-    {
-        static const juce::PluginHostType type;
-        return type;
-    }
-
     // Preset blobs are a few kilobytes: anything far larger is no preset and is
     // not read into memory.
     constexpr juce::int64 largestPresetFileBytes = 16 * 1024 * 1024;

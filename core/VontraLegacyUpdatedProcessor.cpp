@@ -1,13 +1,9 @@
 #include "VontraLegacyUpdatedProcessor.h"
 
+#include "HostType.h"
+
 namespace
 {
-    const juce::PluginHostType& hostType()
-    {
-        static const juce::PluginHostType type;
-        return type;
-    }
-
     void copyChannel (juce::AudioBuffer<float>& destination, int destinationChannel,
                       const juce::AudioBuffer<float>& source, int sourceChannel, int numSamples)
     {
