@@ -16,17 +16,23 @@ void InOutStage::connectParameters()
     connect (inputTranspose, ParameterIds::inputTranspose);
 }
 
+void InOutStage::prepareGate (AdaptiveNoiseGate& gateToPrepare, const juce::dsp::ProcessSpec& spec)
+{
+    gateToPrepare.reset();
+    gateToPrepare.prepare (spec);
+    gateToPrepare.setRatio (10.0f);
+    gateToPrepare.setAttack (5.0f);
+    gateToPrepare.setRelease (250.0f);
+    gateToPrepare.setSidechainHighPass (300.0f);
+    gateToPrepare.setSidechainLowPass (3000.0f);
+    gateToPrepare.setAdaptiveRelease (true);
+}
+
 void InOutStage::prepareStage (const juce::dsp::ProcessSpec& spec)
 {
-    gate.reset();
-    gate.prepare (spec);
-    gate.setRatio (10.0f);
-    gate.setAttack (5.0f);
-    gate.setRelease (250.0f);
-    gate.setSidechainHighPass (300.0f);
-    gate.setSidechainLowPass (3000.0f);
-    gate.setAdaptiveRelease (true);
+    prepareGate (gate, spec);
 
+    // Reset twice, as the stage always has: each reset draws a new dither seed.
     smoother.setSampleRate (spec.sampleRate);
     smoother.reset();
     smoother.reset();

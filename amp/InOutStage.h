@@ -27,6 +27,9 @@ public:
     void reset() override;
 
     void prepareStage (const juce::dsp::ProcessSpec& spec) override;
+
+    /** Prepares a gate with the input stage's settings (ratio, times, sidechain band). */
+    static void prepareGate (AdaptiveNoiseGate& gate, const juce::dsp::ProcessSpec& spec);
     void connectParameters() override;
     void updateParameters() override;
     void updateParametersIfChanged() override;

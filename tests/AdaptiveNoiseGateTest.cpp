@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AdaptiveNoiseGate.h"
+#include "InOutStage.h"
 #include "StageTestSupport.h"
 
 namespace
@@ -8,14 +9,7 @@ namespace
     /** The gate as the input stage sets it up. */
     void configureAsInputStage (AdaptiveNoiseGate& gate, const juce::dsp::ProcessSpec& spec, float thresholdDb)
     {
-        gate.reset();
-        gate.prepare (spec);
-        gate.setRatio (10.0f);
-        gate.setAttack (5.0f);
-        gate.setRelease (250.0f);
-        gate.setSidechainHighPass (300.0f);
-        gate.setSidechainLowPass (3000.0f);
-        gate.setAdaptiveRelease (true);
+        InOutStage::prepareGate (gate, spec);
         gate.setThreshold (thresholdDb);
     }
 
