@@ -1,0 +1,106 @@
+#include "MidiEditorManager.h"
+
+#include "MidiMapManager.h"
+#include "MidiMessageProcessor.h"
+#include "VontraBackgroundVeil.h"
+#include "VontraMidiLearnPopup.h"
+#include "VontraMidiMenu.h"
+
+MidiEditorManager::MidiEditorManager (MidiMessageProcessor* processor, VontraMidiLearnPopup* popup,
+                                      juce::Button* mapButton, VontraBackgroundVeil* backgroundVeil)
+    : midiMap (MidiMapManager::getSharedInstance()),
+      midiProcessor (processor),
+      learnPopup (popup),
+      midiMapButton (mapButton),
+      veil (backgroundVeil)
+{
+}
+
+MidiEditorManager::~MidiEditorManager()
+{
+    if (midiProcessor == nullptr)
+        return;
+
+    midiProcessor->onMidiLearn = [] (const juce::String&) {};
+    // Left armed, the processor would take the user's next MIDI action as a
+    // key for an editor that no longer exists, and not apply it.
+    midiProcessor->stopLearning();
+}
+
+void MidiEditorManager::startLearning (juce::AudioProcessorValueTreeState& tree, const juce::String& targetId,
+                                       VontraMidiMenu* menu)
+{
+    const auto* parameter = tree.getParameter (targetId);
+    const auto toggleStyle = targetId.contains ("_value_") || (parameter != nullptr && parameter->isBoolean());
+    beginLearning (targetId, menu, toggleStyle);
+}
+
+void MidiEditorManager::beginLearning (const juce::String& targetId, VontraMidiMenu* menu, bool toggleStyle)
+{
+    if (targetId.isEmpty())
+        return;
+
+    learningMenu = menu;
+    learningTarget = targetId;
+    midiProcessor->beginLearning (toggleStyle);
+    learnPopup->open();
+}
+
+void MidiEditorManager::stopLearning()
+{
+    midiProcessor->stopLearning();
+
+    if (auto* menu = learningMenu.getComponent())
+        if (! menu->pinned)
+            menu->setVisible (false);
+
+    learningMenu = nullptr;
+}
+
+void MidiEditorManager::onMidiLearned (const juce::String& key)
+{
+    midiMap->recordLearnedMapping (key, learningTarget);
+
+    if (auto* menu = learningMenu.getComponent())
+        menu->label.setTextThreadSafe (key);
+
+    stopLearning();
+    learnedFlag.exchange (true);
+}
+
+void MidiEditorManager::clearLearningTarget()
+{
+    midiMap->clearTarget (learningTarget);
+    stopLearning();
+    learnPopup->close();
+}
+
+void MidiEditorManager::setupPresetMidiMenu (VontraMidiMenu* menu, const juce::String& command)
+{
+    if (menu == nullptr)
+        return;
+
+    menu->label.setTextThreadSafe (midiMap->getMidiKeyForTarget (command));
+    menu->onLearnClicked = [this, menu, command] { beginLearning (command, menu, true); };
+    midiMap->registerMidiMenu (command, menu);
+}
+
+void MidiEditorManager::setLambdas()
+{
+    learnPopup->onShow = [this]
+    {
+        veil->setVisible (true);
+        relayout();
+    };
+    learnPopup->onClose = [this] { veil->setVisible (false); };
+    learnPopup->onClear = [this] { clearLearningTarget(); };
+    learnPopup->onCancel = [this]
+    {
+        stopLearning();
+        learnPopup->close();
+    };
+
+    midiMapButton->onClick = [this] { showAllMenus (midiMapButton->getToggleState()); };
+
+    midiProcessor->onMidiLearn = [this] (const juce::String& key) { onMidiLearned (key); };
+}

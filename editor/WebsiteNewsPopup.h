@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include "FloatPrecisionComponent.h"
+#include "VontraHyperLinkButton.h"
+#include "WebsiteNews.h"
+
+/** The strip along the editor's bottom edge that shows one news item as a
+    link, with a dismiss button. Following the link or dismissing the item
+    both report the item's kind through onDismiss, so it is not shown again. */
+class WebsiteNewsPopup : public FloatPrecisionComponent
+{
+public:
+    WebsiteNewsPopup();
+    ~WebsiteNewsPopup() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    std::function<void (WebsiteNewsType)> onDismiss = [] (WebsiteNewsType) {};
+
+    VontraHyperLinkButton linkButton { "link button", "---" };
+    VontraHyperLinkButton dismissButton { "dismiss button", "D I S M I S S      X" };
+
+    /** The address the link opens: only a plain https address is ever opened. */
+    juce::String url { "https://www.vontradsp.com" };
+    WebsiteNewsType type = WebsiteNewsType::globalNews;
+    juce::Colour backgroundColour { 45, 45, 45 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebsiteNewsPopup)
+};

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Processor.h"
+#include "PluginParameters.h"
+#include "TunerManager.h"
+#include "TunerWindow.h"
+#include "VontraBackgroundVeil.h"
+#include "WidgetTestSupport.h"
+#include "support/Screenshot.h"
+
+using namespace WidgetTestSupport;
+
+namespace
+{
+    /** A 1250 x 706 editor stand-in with the veil and the tuner window placed
+        as the editor places them (landscape: 0.48 H high, 1.6 times as wide). */
+    struct TunerInEditor
+    {
+        TunerInEditor()
+        {
+            editor.setSize (1250, 706);
+            editor.addChildComponent (veil);
+            editor.addChildComponent (window);
+            veil.setFloatBounds (0.0f, 0.0f, 1250.0f, 706.0f);
+            const auto h = 0.48f * 706.0f, w = 1.6f * h;
+            window.setFloatBounds (625.0f - 0.5f * w, 353.0f - 0.5f * h, w, h);
+            veil.setVisible (true);
+            window.setVisible (true);
+        }
+
+        void setReference (float hertz)
+        {
+            auto* parameter = processor.parameters.getParameter (ParameterIds::tunerPitch);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (hertz));
+        }
+
+        juce::Image render() { return WidgetTestSupport::render (window); }
+
+        /** A window-relative point of the rendered window, fractions of its size. */
+        juce::Colour pixelAt (const juce::Image& image, float fx, float fy) const
+        {
+            return image.getPixelAt ((int) std::lround (fx * window.getFloatWidth()), (int) std::lround (fy * window.getFloatHeight()));
+        }
+
+        Processor processor;
+        juce::Component editor;
+        VontraBackgroundVeil veil;
+        TunerWindow window { processor.parameters };
+    };
+
+    const juce::Colour green { 0xFF4CAF50 }, red { 0xFFD32F2F }, grey { 0xFF464646 }, body { 17, 17, 17 };
+
+    /** The mean x of the needle's pixels on its centre line, or -1 when none show. */
+    float needleCentreX (const juce::Image& image, int y, juce::Colour colour)
+    {
+        float sum = 0.0f;
+        int count = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (near (image.getPixelAt (x, y), colour, 8))
+            {
+                sum += (float) x + 0.5f;
+                ++count;
+            }
+        return count > 0 ? sum / (float) count : -1.0f;
+    }
+
+    /** A point well inside a chevron: half its thickness behind its tip. */
+    juce::Point<int> insideChevron (const juce::Path& chevron, bool pointsLeft)
+    {
+        const auto bounds = chevron.getBounds();
+        const auto tipX = pointsLeft ? bounds.getX() : bounds.getRight();
+        const auto thickness = 0.3f / 0.55f * 0.5f * bounds.getHeight() / std::sin (0.33f * juce::MathConstants<float>::pi);
+        const auto x = tipX + (pointsLeft ? 0.5f : -0.5f) * thickness;
+        return { (int) std::lround (x), (int) std::lround (bounds.getCentreY()) };
+    }
+}
+
+TEST (TunerWindow, NoteCentsAndDeviationFollowThePitchAgainstTheReference)
+{
+    struct Case
+    {
+        float reference, frequency;
+        const char* note;
+        int cents;
+        float deviation;
+    };
+    const Case cases[] = {
+        { 440.0f, 440.0f, "A", 0, 0.0f },
+        { 440.0f, 452.0f, "A", 5, 0.4657f },
+        { 440.0f, 428.0f, "A", -5, -0.4787f },
+        { 440.0f, 82.41f, "E", 0, 0.0f },            // low E string
+        { 440.0f, 2.0f * 110.0f, "A", 0, 0.0f },     // the detector reports an octave up: same note
+        { 432.0f, 440.0f, "A", 3, 0.3177f },         // the same A is sharp against 432
+        { 370.0f, 370.0f, "A", 0, 0.0f },            // lowest reference
+        { 370.0f, 440.0f, "C", 0, 0.0016f },         // 440 Hz is three semitones above it
+        { 520.0f, 520.0f, "A", 0, 0.0f },            // highest reference
+        { 520.0f, 440.0f, "F#", 1, 0.1077f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.frequency) + " Hz against " + juce::String (c.reference));
+        TunerInEditor fixture;
+        fixture.setReference (c.reference);
+        ASSERT_EQ (fixture.window.getReferenceFrequency(), c.reference);
+
+        fixture.window.showPitch (c.frequency);
+        EXPECT_EQ (fixture.window.getNoteName(), c.note);
+        EXPECT_EQ (fixture.window.getCentsPosition(), c.cents);
+        EXPECT_NEAR (fixture.window.getDeviation(), c.deviation, 0.002f);
+        EXPECT_FALSE (fixture.window.isSilent());
+    }
+}
+
+TEST (TunerWindow, TheChevronNeedsMoreThanOneTwentiethOfASemitone)
+{
+    TunerInEditor fixture;
+    auto& window = fixture.window;
+
+    // No frequency lands on 0.05 exactly in single precision: take the nearest
+    // deviations on either side of it.
+    auto frequency = 440.0f * std::exp2 (0.05f / 12.0f);
+    float below = 0.0f, above = 1.0f;
+    float frequencyBelow = 0.0f, frequencyAbove = 0.0f;
+    for (int step = -64; step < 64; ++step)
+    {
+        const auto f = frequency * (1.0f + (float) step * 1.0e-7f);
+        window.showPitch (f);
+        const auto d = window.getDeviation();
+        if (d <= 0.05f && d > below) { below = d; frequencyBelow = f; }
+        if (d > 0.05f && d < above) { above = d; frequencyAbove = f; }
+    }
+    ASSERT_GT (below, 0.0499f);
+    ASSERT_LT (above, 0.0501f);
+
+    window.showPitch (frequencyBelow);
+    EXPECT_EQ (window.getCentsPosition(), 0);
+    EXPECT_EQ (window.getIndicatorColour(), juce::Colour (0xFF4CAF50));
+    EXPECT_FALSE (window.showsSharpChevron() || window.showsFlatChevron());
+
+    // Half a tenth and up rounds to the second colour, and the chevron shows.
+    window.showPitch (frequencyAbove);
+    EXPECT_EQ (window.getCentsPosition(), 1);
+    EXPECT_EQ (window.getIndicatorColour(), juce::Colour (0xFFEEFF41));
+    EXPECT_TRUE (window.showsSharpChevron());
+    EXPECT_FALSE (window.showsFlatChevron());
+}
+
+TEST (TunerWindow, FarBelowTheLowestNoteNothingChangesOnScreen)
+{
+    TunerInEditor fixture;
+    fixture.setReference (520.0f);
+    fixture.window.showPitch (520.0f * std::exp2 (4.0f / 12.0f)); // C#
+    ASSERT_EQ (fixture.window.getNoteName(), "C#");
+
+    // 45 Hz is 42 semitones below 520 Hz: the note index would be negative.
+    fixture.window.showPitch (45.0f);
+    EXPECT_EQ (fixture.window.getNoteName(), "C#");
+    EXPECT_EQ (fixture.window.getCentsPosition(), 0);
+    EXPECT_NEAR (fixture.window.getDeviation(), -0.3662f, 0.002f); // stored, but not shown
+}
+
+TEST (TunerWindow, AtPitchGreenAndCentredAtTheEdgeRedWithNeedleAndSharpChevron)
+{
+    TunerInEditor fixture;
+    auto& window = fixture.window;
+    const auto needleRow = (int) std::lround (0.332f * window.getFloatHeight());
+    const auto centreX = 0.5f * window.getFloatWidth();
+    const auto sharp = insideChevron (window.getSharpChevronPath(), true);
+    const auto flat = insideChevron (window.getFlatChevronPath(), false);
+    ASSERT_TRUE (window.getSharpChevronPath().contains (sharp.toFloat()));
+    ASSERT_TRUE (window.getFlatChevronPath().contains (flat.toFloat()));
+
+    // Silent at first: grey hexagon, no needle, no chevron, note "-".
+    auto image = fixture.render();
+    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), grey));
+    EXPECT_LT (needleCentreX (image, needleRow, grey), 0.0f);
+    EXPECT_EQ (window.getNoteName(), "-");
+
+    window.showPitch (440.0f);
+    image = fixture.render();
+    saveScreenshot (image, "tuner-440Hz.png");
+    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), green));
+    EXPECT_NEAR (needleCentreX (image, needleRow, green), centreX, 1.5f);
+    EXPECT_TRUE (near (image.getPixelAt (sharp.x, sharp.y), body));
+    EXPECT_TRUE (near (image.getPixelAt (flat.x, flat.y), body));
+
+    // 452 Hz: 0.4657 semitones sharp, needle 0.4 x 0.4657 = 0.186 of the width right.
+    window.showPitch (452.0f);
+    image = fixture.render();
+    saveScreenshot (image, "tuner-452Hz.png");
+    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), red));
+    EXPECT_NEAR (needleCentreX (image, needleRow, red), centreX + 0.1863f * window.getFloatWidth(), 1.5f);
+    EXPECT_TRUE (near (image.getPixelAt (sharp.x, sharp.y), red));
+    EXPECT_TRUE (near (image.getPixelAt (flat.x, flat.y), body));
+
+    // Flat by as much: the other chevron, the needle as far left.
+    window.showPitch (428.0f);
+    image = fixture.render();
+    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), red));
+    EXPECT_NEAR (needleCentreX (image, needleRow, red), centreX - 0.4f * 0.4787f * window.getFloatWidth(), 1.5f);
+    EXPECT_TRUE (near (image.getPixelAt (sharp.x, sharp.y), body));
+    EXPECT_TRUE (near (image.getPixelAt (flat.x, flat.y), red));
+}
+
+TEST (TunerWindow, FifteenSilentTicksClearTheNoteAndAnyPitchBringsItBack)
+{
+    TunerInEditor fixture;
+    auto& window = fixture.window;
+    window.showPitch (452.0f);
+
+    for (int tick = 0; tick < 14; ++tick)
+        window.countMiss();
+    EXPECT_EQ (window.getNoteName(), "A");
+    EXPECT_FALSE (window.isSilent());
+
+    window.showPitch (-1.0f); // no pitch found counts as a miss too
+    EXPECT_EQ (window.getNoteName(), "-");
+    EXPECT_TRUE (window.isSilent());
+    EXPECT_TRUE (near (fixture.pixelAt (fixture.render(), 0.5f, 0.77f), grey));
+
+    window.showPitch (452.0f);
+    EXPECT_TRUE (near (fixture.pixelAt (fixture.render(), 0.5f, 0.77f), red));
+
+    // A pitch in between starts the count again.
+    for (int tick = 0; tick < 10; ++tick)
+        window.countMiss();
+    window.showPitch (440.0f);
+    for (int tick = 0; tick < 14; ++tick)
+        window.countMiss();
+    EXPECT_EQ (window.getNoteName(), "A");
+}
+
+TEST (TunerWindow, DraggingTheFineTuneUpRaisesTheReferenceFiveHundredPixelsForTheRange)
+{
+    TunerInEditor fixture;
+    auto& slider = fixture.window.fineTuneSlider;
+    EXPECT_EQ (VontraFineTuneSlider::valueText (slider.getValue()), "440 Hz");
+
+    const auto start = slider.getLocalBounds().getCentre().toFloat();
+    const auto event = [&] (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
+                                 now, start, now, 1, false);
+    };
+
+    // 100 pixels up: 100 / 500 of the 150 Hz range.
+    slider.mouseDown (event (start, leftButton));
+    slider.mouseDrag (event (start.translated (0.0f, -100.0f), leftButton));
+    slider.mouseUp (event (start.translated (0.0f, -100.0f), {}));
+
+    EXPECT_EQ (slider.getValue(), 470.0);
+    EXPECT_EQ (fixture.window.getReferenceFrequency(), 470.0f);
+    auto* parameter = fixture.processor.parameters.getParameter (ParameterIds::tunerPitch);
+    EXPECT_EQ (parameter->convertFrom0to1 (parameter->getValue()), 470.0f);
+    EXPECT_EQ (VontraFineTuneSlider::valueText (slider.getValue()), "470 Hz");
+
+    // The next pitch is measured against the new reference.
+    fixture.window.showPitch (470.0f);
+    EXPECT_EQ (fixture.window.getNoteName(), "A");
+    EXPECT_EQ (fixture.window.getCentsPosition(), 0);
+}
+
+namespace
+{
+    /** The processor with the tuner window wired as the editor wires it. */
+    struct TunerWiring
+    {
+        TunerWiring()
+        {
+            processor.prepareToPlay (48000.0, 512);
+            manager = std::make_unique<TunerManager> (&processor.tuner, &fixture.window, &tunerButton, &fixture.veil);
+            manager->relayout = [this] { ++relayouts; };
+            manager->setLambdas();
+            fixture.window.setVisible (false);
+            fixture.veil.setVisible (false);
+        }
+
+        /** The output peak of a loud 220 Hz sine, measured once the cabinet's
+            and the equalisation's tails of earlier blocks have died away. */
+        float playOneBlock()
+        {
+            float peak = 0.0f;
+            for (int block = 0; block < blocksToSettle; ++block)
+            {
+                juce::AudioBuffer<float> buffer (2, 512);
+                for (int i = 0; i < 512; ++i)
+                    for (int channel = 0; channel < 2; ++channel)
+                        buffer.setSample (channel, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * (float) i / 48000.0f));
+                juce::MidiBuffer midi;
+                processor.processBlock (buffer, midi);
+                peak = buffer.getMagnitude (0, 512);
+            }
+            return peak;
+        }
+
+        static constexpr int blocksToSettle = 40;
+
+        TunerInEditor fixture;
+        Processor& processor = fixture.processor;
+        juce::TextButton tunerButton { "tuner" };
+        std::unique_ptr<TunerManager> manager;
+        int relayouts = 0;
+    };
+}
+
+TEST (TunerWindow, OpeningFeedsTheTunerAndMuteSilencesTheOutputOnlyWhileOpen)
+{
+    TunerWiring wiring;
+    auto& window = wiring.fixture.window;
+    auto& tuner = wiring.processor.tuner;
+
+    const auto unmuted = wiring.playOneBlock();
+    ASSERT_GT (unmuted, 0.01f);
+
+    wiring.tunerButton.triggerClick();
+    runMessages (20);
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (wiring.fixture.veil.isVisible());
+    EXPECT_EQ (wiring.relayouts, 1);
+    EXPECT_TRUE (tuner.open.load());
+    EXPECT_FALSE (window.muteButton.getToggleState());
+
+    window.muteButton.triggerClick();
+    runMessages (20);
+    EXPECT_TRUE (tuner.mute.load());
+    EXPECT_EQ (wiring.playOneBlock(), 0.0f);
+
+    window.muteButton.triggerClick();
+    runMessages (20);
+    EXPECT_FALSE (tuner.mute.load());
+    EXPECT_GT (wiring.playOneBlock(), 0.01f);
+
+    // Muted, then closed with the quit button: the output plays again, and the
+    // mute is shown on the button when the window opens the next time.
+    window.muteButton.triggerClick();
+    runMessages (20);
+    window.getQuitButton().triggerClick();
+    runMessages (20);
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_FALSE (wiring.fixture.veil.isVisible());
+    EXPECT_FALSE (tuner.open.load());
+    EXPECT_TRUE (tuner.mute.load());
+    EXPECT_GT (wiring.playOneBlock(), 0.01f);
+
+    window.muteButton.setToggleState (false, juce::dontSendNotification);
+    wiring.tunerButton.triggerClick();
+    runMessages (20);
+    EXPECT_TRUE (window.muteButton.getToggleState());
+    EXPECT_EQ (wiring.playOneBlock(), 0.0f);
+
+    // A closed editor stops the feed.
+    wiring.manager.reset();
+    EXPECT_FALSE (tuner.open.load());
+    EXPECT_GT (wiring.playOneBlock(), 0.01f);
+}
