@@ -99,7 +99,7 @@ void VontraAboutWindow::layoutContent()
     websiteLink.setFloatBounds (cx - 0.5f * linkWidth, y0 + h - 0.155f * b - lift, linkWidth, linkHeight);
 
     if (creditVisible)
-        fullWidth (creditLabel, y0 + 0.445f * b, 0.13f * b, fonts->get (2), 0.029f * b);
+        fullWidth (creditLabel, y0 + 0.435f * b, 0.12f * b, fonts->get (2), 0.028f * b);
 
     if (showVstNotice)
     {

@@ -11,7 +11,7 @@ FakeDesktopOpener::FakeDesktopOpener()
     const auto script = folder.getChildFile ("xdg-open");
     // printf keeps every argument on its own line exactly as it arrived: a
     // shell in between would have split, expanded or run parts of it.
-    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.getFullPathName() + "'\n");
+    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.getFullPathName() + "'\n", false, false, "\n");
     script.setExecutePermission (true);
     setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
 }
