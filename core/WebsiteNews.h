@@ -58,6 +58,10 @@ public:
     InitWebsiteNewsInfo takeInitialVersions (int timeoutMs);
     WebsiteNewsInfo takeNewsInfo (int timeoutMs);
 
+    /** True while a started fetch has a result that no one has taken yet
+        (whether or not it is ready): there is something left to wait for. */
+    bool hasResultToTake() const { return newsFuture.valid() || initialNewsFuture.valid(); }
+
     const juce::URL& getNewsUrl() const { return newsUrl; }
 
     /** Picks the item to show from a parsed document, given the stored versions. */

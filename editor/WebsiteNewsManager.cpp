@@ -27,7 +27,8 @@ private:
         // A result that arrives after the wait stays for a later editor of the processor.
         if (juce::Time::getMillisecondCounter() > deadline)
             return true;
-        return manager.takeReadyResult();
+        manager.takeReadyResult();
+        return ! manager.news->hasResultToTake();
     }
 
     void timerCallback() override
@@ -64,22 +65,14 @@ void WebsiteNewsManager::startWaitingForNews()
         poller = std::make_unique<ResultPoller> (*this);
 }
 
-bool WebsiteNewsManager::takeReadyResult()
+void WebsiteNewsManager::takeReadyResult()
 {
     // The processor starts only one of its two fetches; the other take finds nothing.
     if (const auto versions = news->takeInitialVersions (0))
-    {
         storeInitialVersions (*versions);
-        return true;
-    }
 
     if (const auto item = news->takeNewsInfo (0))
-    {
         offerNewsItem (*item);
-        return true;
-    }
-
-    return false;
 }
 
 void WebsiteNewsManager::storeInitialVersions (const WebsiteNews::InitialVersions& versions)

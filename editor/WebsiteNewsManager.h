@@ -43,8 +43,8 @@ private:
 
     /** Starts waiting for the worker's result without blocking the message thread. */
     void startWaitingForNews();
-    /** Takes whatever result is ready; true when one was taken. */
-    bool takeReadyResult();
+    /** Takes whatever result is ready, without waiting. */
+    void takeReadyResult();
     void storeInitialVersions (const WebsiteNews::InitialVersions& versions);
     void offerNewsItem (const WebsiteNews::NewsItem& item);
     /** The member that remembers the version shown of this kind, or nullptr. */

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include "FloatPrecisionComponent.h"
+#include "VontraFonts.h"
 #include "VontraHyperLinkButton.h"
 #include "WebsiteNews.h"
 
@@ -27,6 +29,11 @@ public:
     WebsiteNewsType type = WebsiteNewsType::globalNews;
     juce::Colour backgroundColour { 45, 45, 45 };
 
+    /** The width a link of this height needs to show its whole text. */
+    float widthToShowWhole (const VontraHyperLinkButton& button, float height) const;
+
 private:
+    std::shared_ptr<VontraFonts> fonts = VontraFonts::getSharedInstance();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebsiteNewsPopup)
 };
