@@ -23,8 +23,14 @@ namespace
 
 bool ExternalLauncher::isPlainHttpsAddress (const juce::String& url)
 {
-    // The news links follow the same rule; an address also needs a host.
-    return WebsiteNews::isSafeLink (url) && juce::URL (url).getDomain().isNotEmpty();
+    // The news links follow the same rule; an address also needs a host name.
+    if (! WebsiteNews::isSafeLink (url))
+        return false;
+
+    const auto host = url.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false)
+                         .upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    return host.isNotEmpty() && juce::CharacterFunctions::isLetterOrDigit (host[0])
+        && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:");
 }
 
 bool ExternalLauncher::openWebAddress (const juce::String& url)
