@@ -1,29 +1,80 @@
 #include "ExternalLauncher.h"
 
-bool ExternalLauncher::isSafeWebAddress (const juce::String& address)
+#include <memory>
+#include <vector>
+
+#include "WebsiteNews.h"
+
+namespace
 {
-    if (! address.startsWith ("https://") || address.length() <= 8)
-        return false;
+    ExternalLauncher::Launch& replacementLaunch()
+    {
+        static ExternalLauncher::Launch launch;
+        return launch;
+    }
 
-    for (auto character : address)
-        if (character <= 0x20 || character == 0x7f || juce::String ("\"'`$\\<>").containsChar (character))
-            return false;
-
-    return true;
+    /** Started helpers, kept until they have ended so that they are reaped, not left as zombies. */
+    std::vector<std::unique_ptr<juce::ChildProcess>>& startedProcesses()
+    {
+        static std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+        return processes;
+    }
 }
 
-bool ExternalLauncher::openWebAddress (const juce::String& address)
+bool ExternalLauncher::isPlainHttpsAddress (const juce::String& url)
 {
-    return isSafeWebAddress (address) && launch (address);
+    // The news links follow the same rule; an address also needs a host name.
+    if (! WebsiteNews::isSafeLink (url))
+        return false;
+
+    const auto host = url.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false)
+                         .upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    return host.isNotEmpty() && juce::CharacterFunctions::isLetterOrDigit (host[0])
+        && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:");
+}
+
+bool ExternalLauncher::openWebAddress (const juce::String& url)
+{
+    if (! isPlainHttpsAddress (url))
+        return false;
+
+    return launch ({ "xdg-open", url });
 }
 
 bool ExternalLauncher::openFolder (const juce::File& folder)
 {
-    return folder.isDirectory() && launch (folder.getFullPathName());
+    if (! folder.isDirectory())
+        return false;
+
+    return launch ({ "xdg-open", folder.getFullPathName() });
 }
 
-bool ExternalLauncher::launch (const juce::String& argument)
+void ExternalLauncher::setLaunchFunction (Launch newLaunch)
 {
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { "xdg-open", argument }, 0);
+    replacementLaunch() = std::move (newLaunch);
+}
+
+bool ExternalLauncher::launch (const juce::StringArray& command)
+{
+    if (auto& replacement = replacementLaunch())
+        return replacement (command);
+
+    return startChildProcess (command);
+}
+
+bool ExternalLauncher::startChildProcess (const juce::StringArray& command)
+{
+    auto& processes = startedProcesses();
+
+    // isRunning() collects the exit status of a finished helper.
+    processes.erase (std::remove_if (processes.begin(), processes.end(),
+                                     [] (const auto& process) { return ! process->isRunning(); }),
+                     processes.end());
+
+    auto process = std::make_unique<juce::ChildProcess>();
+    if (! process->start (command, 0))
+        return false;
+
+    processes.push_back (std::move (process));
+    return true;
 }

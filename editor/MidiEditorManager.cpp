@@ -6,9 +6,22 @@
 #include "VontraMidiLearnPopup.h"
 #include "VontraMidiMenu.h"
 
-MidiEditorManager::MidiEditorManager (MidiMessageProcessor* processor, VontraMidiLearnPopup* popup,
-                                      juce::Button* mapButton, VontraBackgroundVeil* backgroundVeil)
-    : midiMap (MidiMapManager::getSharedInstance()),
+MidiEditorManager::MidiEditorManager (std::function<void()> relayoutCallback,
+                                      std::function<void (bool)> showAllMenusCallback,
+                                      VontraMidiMenu* menu,
+                                      const juce::String& target,
+                                      std::shared_ptr<MidiMapManager> map,
+                                      float initialMenuHeight,
+                                      MidiMessageProcessor* processor,
+                                      VontraMidiLearnPopup* popup,
+                                      juce::Button* mapButton,
+                                      VontraBackgroundVeil* backgroundVeil)
+    : relayout (std::move (relayoutCallback)),
+      showAllMenus (std::move (showAllMenusCallback)),
+      menuHeight (initialMenuHeight),
+      learningMenu (menu),
+      learningTarget (target),
+      midiMap (std::move (map)),
       midiProcessor (processor),
       learnPopup (popup),
       midiMapButton (mapButton),
@@ -75,14 +88,11 @@ void MidiEditorManager::clearLearningTarget()
     learnPopup->close();
 }
 
-void MidiEditorManager::setupPresetMidiMenu (VontraMidiMenu* menu, const juce::String& command)
+void MidiEditorManager::setupPresetMidiMenu (VontraMidiMenu& menu, const juce::String& command)
 {
-    if (menu == nullptr)
-        return;
-
-    menu->label.setTextThreadSafe (midiMap->getMidiKeyForTarget (command));
-    menu->onLearnClicked = [this, menu, command] { beginLearning (command, menu, true); };
-    midiMap->registerMidiMenu (command, menu);
+    menu.label.setTextThreadSafe (midiMap->getMidiKeyForTarget (command));
+    menu.onLearnClicked = [this, &menu, command] { beginLearning (command, &menu, true); };
+    midiMap->registerMidiMenu (command, &menu);
 }
 
 void MidiEditorManager::setLambdas()

@@ -18,8 +18,16 @@ class VontraMidiMenu;
 class MidiEditorManager
 {
 public:
-    MidiEditorManager (MidiMessageProcessor* midiProcessor, VontraMidiLearnPopup* learnPopup,
-                       juce::Button* midiMapButton, VontraBackgroundVeil* veil);
+    MidiEditorManager (std::function<void()> relayoutCallback,
+                       std::function<void (bool)> showAllMenusCallback,
+                       VontraMidiMenu* learningMenu,
+                       const juce::String& learningTarget,
+                       std::shared_ptr<MidiMapManager> midiMap,
+                       float menuHeight,
+                       MidiMessageProcessor* midiProcessor,
+                       VontraMidiLearnPopup* learnPopup,
+                       juce::Button* midiMapButton,
+                       VontraBackgroundVeil* veil);
 
     /** Disconnects from the processor and disarms it, so that the next MIDI
         message after the editor has gone is applied, not swallowed. */
@@ -43,7 +51,7 @@ public:
     void clearLearningTarget();
 
     /** Points one of the preset bar's MIDI menus at a preset command. */
-    void setupPresetMidiMenu (VontraMidiMenu* menu, const juce::String& command);
+    void setupPresetMidiMenu (VontraMidiMenu& menu, const juce::String& command);
 
     /** Installs the pop-up's, the MIDI-map button's and the processor's callbacks;
         relayout and showAllMenus must be set before. */
@@ -52,8 +60,8 @@ public:
     const juce::String& getLearningTarget() const noexcept { return learningTarget; }
     VontraMidiMenu* getLearningMenu() const noexcept { return learningMenu.getComponent(); }
 
-    std::function<void()> relayout = [] {};
-    std::function<void (bool)> showAllMenus = [] (bool) {};
+    std::function<void()> relayout;
+    std::function<void (bool)> showAllMenus;
 
     float menuHeight = 1.0f;
 

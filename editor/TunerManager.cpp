@@ -4,8 +4,10 @@
 #include "TunerWindow.h"
 #include "VontraBackgroundVeil.h"
 
-TunerManager::TunerManager (Tuner* tunerToFeed, TunerWindow* tunerWindow, juce::Button* button, VontraBackgroundVeil* backgroundVeil)
-    : tuner (tunerToFeed), window (tunerWindow), tunerButton (button), veil (backgroundVeil)
+TunerManager::TunerManager (std::function<void()> relayoutCallback, Tuner* tunerToFeed, TunerWindow* tunerWindow,
+                            juce::Button* button, VontraBackgroundVeil* backgroundVeil)
+    : relayout (std::move (relayoutCallback)),
+      tuner (tunerToFeed), window (tunerWindow), tunerButton (button), veil (backgroundVeil)
 {
 }
 

@@ -13,7 +13,8 @@ class VontraBackgroundVeil;
 class TunerManager
 {
 public:
-    TunerManager (Tuner* tuner, TunerWindow* window, juce::Button* tunerButton, VontraBackgroundVeil* veil);
+    TunerManager (std::function<void()> relayoutCallback, Tuner* tuner, TunerWindow* window,
+                  juce::Button* tunerButton, VontraBackgroundVeil* veil);
 
     /** Switches the tuner feed off first, so a closed editor stops it. */
     virtual ~TunerManager();
@@ -22,7 +23,7 @@ public:
     void setLambdas();
 
     /** The editor's pop-up layout, run whenever the window opens. */
-    std::function<void()> relayout = [] {};
+    std::function<void()> relayout;
 
 private:
     Tuner* tuner;

@@ -3,6 +3,10 @@
 #include "EmbeddedImages.h"
 #include "ExternalLauncher.h"
 
+#ifndef KESTROVAN_MAKER_SITE
+ #define KESTROVAN_MAKER_SITE "https://www.vontradsp.com"
+#endif
+
 namespace
 {
     /** The year of the build: the last four characters of the compiler's date ("Oct 16 2025"). */
@@ -12,6 +16,16 @@ namespace
     }
 
     constexpr float headerAspect = 0.48857144f;
+}
+
+juce::String VontraAboutWindow::getWebsiteAddress()
+{
+    return KESTROVAN_MAKER_SITE;
+}
+
+juce::String VontraAboutWindow::getWebsiteCaption()
+{
+    return juce::URL (getWebsiteAddress()).getDomain();
 }
 
 juce::String VontraAboutWindow::creditText()
@@ -33,7 +47,7 @@ VontraAboutWindow::VontraAboutWindow() : VontraPopupWindow ("about window")
     addAndMakeVisible (makerLabel);
     addAndMakeVisible (websiteLink);
 
-    websiteLink.onClick = [] { ExternalLauncher::openWebAddress (websiteAddress); };
+    websiteLink.onClick = [] { ExternalLauncher::openWebAddress (getWebsiteAddress()); };
 
     headerImage = getCachedImage ("half_octagon");
     iconImage = getCachedImage ("icon512");

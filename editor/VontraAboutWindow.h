@@ -24,8 +24,9 @@ public:
         height in a landscape editor, 0.9 x its width in a portrait one. */
     float baseSize() const;
 
-    static constexpr const char* websiteAddress = "https://www.vontradsp.com";
-    static constexpr const char* websiteCaption = "www.vontradsp.com";
+    /** The maker's home page (a build setting) and the link's caption: its host name. */
+    static juce::String getWebsiteAddress();
+    static juce::String getWebsiteCaption();
 
     /** What the credits say: the method the tuner follows, and the libraries and
         fonts the program is built with, with the fonts' licences. */
@@ -34,7 +35,7 @@ public:
     /** Set by the editor in the VST3 build, which then adds the notice as a child. */
     bool showVstNotice = false;
 
-    VontraHyperLinkButton websiteLink { "vontra dsp website", websiteCaption };
+    VontraHyperLinkButton websiteLink { "vontra dsp website", getWebsiteCaption() };
     VontraCentredLabel productNameLabel { "Kestrovan" };
     VontraCentredLabel versionLabel { "0.9.5" };
     VontraCentredLabel makerLabel { "" };

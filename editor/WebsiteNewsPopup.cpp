@@ -2,7 +2,11 @@
 
 #include "ExternalLauncher.h"
 
-WebsiteNewsPopup::WebsiteNewsPopup() : FloatPrecisionComponent ("Website News Popup")
+#ifndef KESTROVAN_MAKER_SITE
+ #define KESTROVAN_MAKER_SITE "https://www.vontradsp.com"
+#endif
+
+WebsiteNewsPopup::WebsiteNewsPopup() : FloatPrecisionComponent ("Website News Popup"), url (KESTROVAN_MAKER_SITE)
 {
     linkButton.justification = juce::Justification::centredLeft;
     dismissButton.justification = juce::Justification::centredRight;

@@ -24,8 +24,9 @@ public:
     VontraHyperLinkButton linkButton { "link button", "---" };
     VontraHyperLinkButton dismissButton { "dismiss button", "D I S M I S S      X" };
 
-    /** The address the link opens: only a plain https address is ever opened. */
-    juce::String url { "https://www.vontradsp.com" };
+    /** The address the link opens (the maker's site until the news sets it):
+        only a plain https address is ever opened. */
+    juce::String url;
     WebsiteNewsType type = WebsiteNewsType::globalNews;
     juce::Colour backgroundColour { 45, 45, 45 };
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestSupport.h"
 #include "EmbeddedImages.h"
 #include "VontraAboutWindow.h"
-#include "VontraBackgroundVeil.h"
 #include "WidgetTestSupport.h"
 #include "support/FakeDesktopOpener.h"
 #include "support/Screenshot.h"
@@ -11,26 +11,13 @@ using namespace WidgetTestSupport;
 
 namespace
 {
-    /** The About window in an editor of the given size, one step taller for each
-        shown extra line (the credits, and the VST notice in the plug-in). */
-    struct AboutInEditor
+    /** The product window of one deliverable with its About window open. */
+    struct AboutFixture
     {
-        AboutInEditor (int width, int height, bool vstBuild)
+        explicit AboutFixture (juce::AudioProcessor::WrapperType wrapper) : fixture (wrapper)
         {
-            editor.setSize (width, height);
-            editor.addChildComponent (veil);
-            editor.addChildComponent (window);
-            window.showVstNotice = vstBuild;
-            if (vstBuild)
-                window.addAndMakeVisible (window.vstNoticeLabel);
-
-            const auto W = (float) width, H = (float) height;
-            const auto extraLines = vstBuild ? 2.0f : 1.0f;
-            const auto w = 0.72f * H, h = 0.45f * H + extraLines * 0.075f * H;
-            veil.setFloatBounds (0.0f, 0.0f, W, H);
-            window.setFloatBounds (0.5f * W - 0.5f * w, 0.5f * H - 0.5f * h, w, h);
-            veil.setVisible (true);
-            window.setVisible (true);
+            editor.aboutButton.triggerClick();
+            EditorTestSupport::runMessages (20);
         }
 
         /** A child's float bounds relative to the window's own float rectangle. */
@@ -39,9 +26,9 @@ namespace
             return child.getFloatBounds() - window.getLocalFloatBounds().getPosition();
         }
 
-        juce::Component editor;
-        VontraBackgroundVeil veil;
-        VontraAboutWindow window;
+        EditorTestSupport::EditorFixture fixture;
+        Editor& editor = fixture.openEditor();
+        VontraAboutWindow& window = editor.aboutWindow;
     };
 }
 
@@ -50,8 +37,12 @@ TEST (AboutWindow, FiguresFollowTheEditorHeightAndTheVstNoticeLiftsTheFooter)
     for (const auto vstBuild : { false, true })
     {
         SCOPED_TRACE (vstBuild ? "VST3" : "standalone");
-        AboutInEditor fixture (1250, 706, vstBuild);
+        AboutFixture fixture (vstBuild ? juce::AudioProcessor::wrapperType_VST3 : juce::AudioProcessor::wrapperType_Standalone);
         auto& window = fixture.window;
+        ASSERT_TRUE (window.isVisible());
+        ASSERT_EQ (window.showVstNotice, vstBuild);
+        // One step taller for each extra line: the credits, and the notice in the plug-in.
+        EXPECT_NEAR (window.getFloatHeight(), (0.45f + (vstBuild ? 2.0f : 1.0f) * 0.075f) * 706.0f, 1.0e-3f);
         const auto b = 0.65f * 706.0f;
         const auto H = window.getFloatHeight();
         const auto lift = vstBuild ? 0.065f * b : 0.0f;
@@ -98,21 +89,25 @@ TEST (AboutWindow, FiguresFollowTheEditorHeightAndTheVstNoticeLiftsTheFooter)
             EXPECT_GT (notice.getY(), link.getBottom());
         }
 
-        saveScreenshot (fixture.editor.createComponentSnapshot (fixture.editor.getLocalBounds()),
+        saveScreenshot (fixture.editor.createComponentSnapshot (fixture.editor.getLocalBounds(), true, 1.0f),
                         vstBuild ? "about-vst3.png" : "about-standalone.png");
     }
 }
 
-TEST (AboutWindow, InAPortraitEditorTheFiguresFollowItsWidth)
+TEST (AboutWindow, InAPortraitParentTheFiguresFollowItsWidth)
 {
-    AboutInEditor fixture (600, 900, false);
-    EXPECT_NEAR (fixture.window.baseSize(), 540.0f, 1.0e-3f);
-    EXPECT_NEAR (fixture.window.getIconSize(), 108.0f, 1.0e-3f);
+    juce::Component parent;
+    parent.setSize (600, 900);
+    VontraAboutWindow window;
+    parent.addAndMakeVisible (window);
+    window.setFloatBounds (10.0f, 10.0f, 500.0f, 400.0f);
+    EXPECT_NEAR (window.baseSize(), 540.0f, 1.0e-3f);
+    EXPECT_NEAR (window.getIconSize(), 108.0f, 1.0e-3f);
 }
 
 TEST (AboutWindow, ShowsTheProductVersionMakerAndHonestCredits)
 {
-    AboutInEditor fixture (1250, 706, false);
+    AboutFixture fixture (juce::AudioProcessor::wrapperType_Standalone);
     auto& window = fixture.window;
 
     EXPECT_EQ (window.productNameLabel.getText(), "Kestrovan");
@@ -132,7 +127,7 @@ TEST (AboutWindow, ShowsTheProductVersionMakerAndHonestCredits)
 
     EXPECT_EQ (window.vstNoticeLabel.getText(),
                "VST is a trademark of Steinberg Media Technologies GmbH, registered in Europe and other countries");
-    EXPECT_EQ (window.vstNoticeLabel.getParentComponent(), nullptr) << "the editor adds it in the plug-in only";
+    EXPECT_EQ (window.vstNoticeLabel.getParentComponent(), nullptr) << "the plug-in's editor adds it, the program's does not";
 
     EXPECT_TRUE (window.getLogoImage().isValid());
     EXPECT_EQ (window.getLogoImage(), getCachedImage ("vontra_logo_white"));
@@ -143,11 +138,13 @@ TEST (AboutWindow, ShowsTheProductVersionMakerAndHonestCredits)
 TEST (AboutWindow, TheLinkOpensTheMakersSiteWithoutAShellAndTheWindowStays)
 {
     FakeDesktopOpener opener;
-    AboutInEditor fixture (1250, 706, false);
+    AboutFixture fixture (juce::AudioProcessor::wrapperType_VST3);
     fixture.window.websiteLink.triggerClick();
     runMessages (20);
 
-    EXPECT_EQ (opener.openedArguments (1), juce::StringArray ({ "https://www.vontradsp.com" }));
+    EXPECT_EQ (opener.openedArguments (1), juce::StringArray ({ VontraAboutWindow::getWebsiteAddress() }));
+    EXPECT_TRUE (VontraAboutWindow::getWebsiteAddress().startsWith ("https://"));
     EXPECT_TRUE (fixture.window.isVisible());
-    EXPECT_EQ (fixture.window.websiteLink.linkText, "www.vontradsp.com");
+    EXPECT_TRUE (fixture.editor.veil.isVisible());
+    EXPECT_EQ (fixture.window.websiteLink.linkText, juce::URL (VontraAboutWindow::getWebsiteAddress()).getDomain());
 }

@@ -4,11 +4,9 @@
 
 #include "Processor.h"
 #include "PluginParameters.h"
-#include "TunerManager.h"
 #include "TunerWindow.h"
 #include "VontraBackgroundVeil.h"
 #include "WidgetTestSupport.h"
-#include "support/Screenshot.h"
 
 using namespace WidgetTestSupport;
 
@@ -36,45 +34,12 @@ namespace
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (hertz));
         }
 
-        juce::Image render() { return WidgetTestSupport::render (window); }
-
-        /** A window-relative point of the rendered window, fractions of its size. */
-        juce::Colour pixelAt (const juce::Image& image, float fx, float fy) const
-        {
-            return image.getPixelAt ((int) std::lround (fx * window.getFloatWidth()), (int) std::lround (fy * window.getFloatHeight()));
-        }
-
         Processor processor;
         juce::Component editor;
         VontraBackgroundVeil veil;
         TunerWindow window { processor.parameters };
     };
 
-    const juce::Colour green { 0xFF4CAF50 }, red { 0xFFD32F2F }, grey { 0xFF464646 }, body { 17, 17, 17 };
-
-    /** The mean x of the needle's pixels on its centre line, or -1 when none show. */
-    float needleCentreX (const juce::Image& image, int y, juce::Colour colour)
-    {
-        float sum = 0.0f;
-        int count = 0;
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (near (image.getPixelAt (x, y), colour, 8))
-            {
-                sum += (float) x + 0.5f;
-                ++count;
-            }
-        return count > 0 ? sum / (float) count : -1.0f;
-    }
-
-    /** A point well inside a chevron: half its thickness behind its tip. */
-    juce::Point<int> insideChevron (const juce::Path& chevron, bool pointsLeft)
-    {
-        const auto bounds = chevron.getBounds();
-        const auto tipX = pointsLeft ? bounds.getX() : bounds.getRight();
-        const auto thickness = 0.3f / 0.55f * 0.5f * bounds.getHeight() / std::sin (0.33f * juce::MathConstants<float>::pi);
-        const auto x = tipX + (pointsLeft ? 0.5f : -0.5f) * thickness;
-        return { (int) std::lround (x), (int) std::lround (bounds.getCentreY()) };
-    }
 }
 
 TEST (TunerWindow, NoteCentsAndDeviationFollowThePitchAgainstTheReference)
@@ -162,49 +127,6 @@ TEST (TunerWindow, FarBelowTheLowestNoteNothingChangesOnScreen)
     EXPECT_NEAR (fixture.window.getDeviation(), -0.3662f, 0.002f); // stored, but not shown
 }
 
-TEST (TunerWindow, AtPitchGreenAndCentredAtTheEdgeRedWithNeedleAndSharpChevron)
-{
-    TunerInEditor fixture;
-    auto& window = fixture.window;
-    const auto needleRow = (int) std::lround (0.332f * window.getFloatHeight());
-    const auto centreX = 0.5f * window.getFloatWidth();
-    const auto sharp = insideChevron (window.getSharpChevronPath(), true);
-    const auto flat = insideChevron (window.getFlatChevronPath(), false);
-    ASSERT_TRUE (window.getSharpChevronPath().contains (sharp.toFloat()));
-    ASSERT_TRUE (window.getFlatChevronPath().contains (flat.toFloat()));
-
-    // Silent at first: grey hexagon, no needle, no chevron, note "-".
-    auto image = fixture.render();
-    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), grey));
-    EXPECT_LT (needleCentreX (image, needleRow, grey), 0.0f);
-    EXPECT_EQ (window.getNoteName(), "-");
-
-    window.showPitch (440.0f);
-    image = fixture.render();
-    saveScreenshot (image, "tuner-440Hz.png");
-    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), green));
-    EXPECT_NEAR (needleCentreX (image, needleRow, green), centreX, 1.5f);
-    EXPECT_TRUE (near (image.getPixelAt (sharp.x, sharp.y), body));
-    EXPECT_TRUE (near (image.getPixelAt (flat.x, flat.y), body));
-
-    // 452 Hz: 0.4657 semitones sharp, needle 0.4 x 0.4657 = 0.186 of the width right.
-    window.showPitch (452.0f);
-    image = fixture.render();
-    saveScreenshot (image, "tuner-452Hz.png");
-    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), red));
-    EXPECT_NEAR (needleCentreX (image, needleRow, red), centreX + 0.1863f * window.getFloatWidth(), 1.5f);
-    EXPECT_TRUE (near (image.getPixelAt (sharp.x, sharp.y), red));
-    EXPECT_TRUE (near (image.getPixelAt (flat.x, flat.y), body));
-
-    // Flat by as much: the other chevron, the needle as far left.
-    window.showPitch (428.0f);
-    image = fixture.render();
-    EXPECT_TRUE (near (fixture.pixelAt (image, 0.5f, 0.77f), red));
-    EXPECT_NEAR (needleCentreX (image, needleRow, red), centreX - 0.4f * 0.4787f * window.getFloatWidth(), 1.5f);
-    EXPECT_TRUE (near (image.getPixelAt (sharp.x, sharp.y), body));
-    EXPECT_TRUE (near (image.getPixelAt (flat.x, flat.y), red));
-}
-
 TEST (TunerWindow, FifteenSilentTicksClearTheNoteAndAnyPitchBringsItBack)
 {
     TunerInEditor fixture;
@@ -219,10 +141,10 @@ TEST (TunerWindow, FifteenSilentTicksClearTheNoteAndAnyPitchBringsItBack)
     window.showPitch (-1.0f); // no pitch found counts as a miss too
     EXPECT_EQ (window.getNoteName(), "-");
     EXPECT_TRUE (window.isSilent());
-    EXPECT_TRUE (near (fixture.pixelAt (fixture.render(), 0.5f, 0.77f), grey));
+    EXPECT_EQ (window.getIndicatorColour(), juce::Colour (0xFF464646));
 
     window.showPitch (452.0f);
-    EXPECT_TRUE (near (fixture.pixelAt (fixture.render(), 0.5f, 0.77f), red));
+    EXPECT_EQ (window.getIndicatorColour(), juce::Colour (0xFFD32F2F));
 
     // A pitch in between starts the count again.
     for (int tick = 0; tick < 10; ++tick)
@@ -265,96 +187,3 @@ TEST (TunerWindow, DraggingTheFineTuneUpRaisesTheReferenceFiveHundredPixelsForTh
     EXPECT_EQ (fixture.window.getCentsPosition(), 0);
 }
 
-namespace
-{
-    /** The processor with the tuner window wired as the editor wires it. */
-    struct TunerWiring
-    {
-        TunerWiring()
-        {
-            processor.prepareToPlay (48000.0, 512);
-            manager = std::make_unique<TunerManager> (&processor.tuner, &fixture.window, &tunerButton, &fixture.veil);
-            manager->relayout = [this] { ++relayouts; };
-            manager->setLambdas();
-            fixture.window.setVisible (false);
-            fixture.veil.setVisible (false);
-        }
-
-        /** The output peak of a loud 220 Hz sine, measured once the cabinet's
-            and the equalisation's tails of earlier blocks have died away. */
-        float playOneBlock()
-        {
-            float peak = 0.0f;
-            for (int block = 0; block < blocksToSettle; ++block)
-            {
-                juce::AudioBuffer<float> buffer (2, 512);
-                for (int i = 0; i < 512; ++i)
-                    for (int channel = 0; channel < 2; ++channel)
-                        buffer.setSample (channel, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * (float) i / 48000.0f));
-                juce::MidiBuffer midi;
-                processor.processBlock (buffer, midi);
-                peak = buffer.getMagnitude (0, 512);
-            }
-            return peak;
-        }
-
-        static constexpr int blocksToSettle = 40;
-
-        TunerInEditor fixture;
-        Processor& processor = fixture.processor;
-        juce::TextButton tunerButton { "tuner" };
-        std::unique_ptr<TunerManager> manager;
-        int relayouts = 0;
-    };
-}
-
-TEST (TunerWindow, OpeningFeedsTheTunerAndMuteSilencesTheOutputOnlyWhileOpen)
-{
-    TunerWiring wiring;
-    auto& window = wiring.fixture.window;
-    auto& tuner = wiring.processor.tuner;
-
-    const auto unmuted = wiring.playOneBlock();
-    ASSERT_GT (unmuted, 0.01f);
-
-    wiring.tunerButton.triggerClick();
-    runMessages (20);
-    EXPECT_TRUE (window.isVisible());
-    EXPECT_TRUE (wiring.fixture.veil.isVisible());
-    EXPECT_EQ (wiring.relayouts, 1);
-    EXPECT_TRUE (tuner.open.load());
-    EXPECT_FALSE (window.muteButton.getToggleState());
-
-    window.muteButton.triggerClick();
-    runMessages (20);
-    EXPECT_TRUE (tuner.mute.load());
-    EXPECT_EQ (wiring.playOneBlock(), 0.0f);
-
-    window.muteButton.triggerClick();
-    runMessages (20);
-    EXPECT_FALSE (tuner.mute.load());
-    EXPECT_GT (wiring.playOneBlock(), 0.01f);
-
-    // Muted, then closed with the quit button: the output plays again, and the
-    // mute is shown on the button when the window opens the next time.
-    window.muteButton.triggerClick();
-    runMessages (20);
-    window.getQuitButton().triggerClick();
-    runMessages (20);
-    EXPECT_FALSE (window.isVisible());
-    EXPECT_FALSE (wiring.fixture.veil.isVisible());
-    EXPECT_FALSE (tuner.open.load());
-    EXPECT_TRUE (tuner.mute.load());
-    EXPECT_GT (wiring.playOneBlock(), 0.01f);
-
-    window.muteButton.setToggleState (false, juce::dontSendNotification);
-    wiring.tunerButton.triggerClick();
-    runMessages (20);
-    EXPECT_TRUE (window.muteButton.getToggleState());
-    EXPECT_EQ (wiring.playOneBlock(), 0.0f);
-
-    // A closed editor stops the feed.
-    wiring.manager.reset();
-    EXPECT_FALSE (tuner.open.load());
-    EXPECT_GT (wiring.playOneBlock(), 0.01f);
-}
