@@ -19,7 +19,8 @@ namespace
     {
         explicit LearnFixture (const juce::String& mapAttributes = {})
         {
-            writeMidiMap (mapAttributes);
+            if (mapAttributes.isNotEmpty())
+                home.writeMidiMap (mapAttributes);
             fixture = std::make_unique<EditorFixture>();
             fixture->processor->prepareToPlay (48000.0, 256);
             fixture->openEditor();
@@ -29,23 +30,7 @@ namespace
         Processor& processor() { return *fixture->processor; }
         VontraDorvoBottomSection& strip() { return editor().bottomSection; }
 
-        static void writeMidiMap (const juce::String& attributes)
-        {
-            if (attributes.isEmpty())
-                return;
-            const auto file = MidiMapManager::getMapFolder().getChildFile ("MidiMap.xml");
-            file.getParentDirectory().createDirectory();
-            file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Kestrovan_MidiMap " + attributes + "/>\n");
-        }
-
-        /** The key the map file holds for a target; nothing when it has no attribute. */
-        static std::optional<juce::String> fileKey (const juce::String& target)
-        {
-            const auto xml = juce::XmlDocument::parse (MidiMapManager::getMapFolder().getChildFile ("MidiMap.xml"));
-            if (xml == nullptr || ! xml->hasAttribute (target))
-                return std::nullopt;
-            return xml->getStringAttribute (target);
-        }
+        std::optional<juce::String> fileKey (const juce::String& target) const { return home.midiMapKey (target); }
 
         /** One block with the message through the processor, then the message
             loop long enough to deliver a learned key, then one editor tick. */

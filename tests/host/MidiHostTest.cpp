@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,15 +9,6 @@
 
 namespace
 {
-    /** Writes the user's MIDI map as the program would have saved it. */
-    void writeMidiMap (const TemporaryHome& home, const juce::String& attributes)
-    {
-        const auto file = home.getDocuments().getChildFile ("Vontra DSP/Kestrovan/MidiMap.xml");
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Kestrovan_MidiMap "
-                                           + attributes + "/>\n"));
-    }
-
     /** Runs blocks of silence through the plug-in with these events in the first. */
     void play (juce::AudioPluginInstance& plugin, juce::MidiBuffer events, int blocks = 3)
     {
@@ -31,32 +21,16 @@ namespace
         }
     }
 
-    /** The plug-in's own parameter values, plain, read from the state it
-        gives the host. JUCE's VST3 hosting does not take the changes a plug-in
-        makes on its audio thread into its parameter objects, so the state is
-        where a host sees them. */
     std::map<juce::String, float> pluginValues (juce::AudioPluginInstance& plugin)
     {
-        const auto component = Vst3PluginHost::componentStateOf (plugin);
-        const auto* bytes = static_cast<const char*> (component.getData());
-        std::map<juce::String, float> values;
-        for (size_t offset = 0; offset + 8 < component.getSize(); ++offset)
-        {
-            if (std::memcmp (bytes + offset, "VC2!", 4) != 0)
-                continue;
-            if (const auto state = juce::AudioProcessor::getXmlFromBinary (bytes + offset, (int) (component.getSize() - offset)))
-                for (auto* parameter : state->getChildWithTagNameIterator ("PARAM"))
-                    values[parameter->getStringAttribute ("id")] = (float) parameter->getDoubleAttribute ("value");
-            break;
-        }
-        return values;
+        return Vst3PluginHost::parameterValuesOf (plugin);
     }
 }
 
 TEST (Vst3HostMidi, MappedControllersAndProgramChangesDriveParameters)
 {
     TemporaryHome home;
-    writeMidiMap (home, "input-gain=\"C7\" cab-on=\"P3\" stomp-on=\"C64_127\" power-amp-resonance_value_7=\"C40_1\"");
+    ASSERT_TRUE (home.writeMidiMap ("input-gain=\"C7\" cab-on=\"P3\" stomp-on=\"C64_127\" power-amp-resonance_value_7=\"C40_1\""));
 
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());
@@ -95,7 +69,7 @@ TEST (Vst3HostMidi, MappedControllersAndProgramChangesDriveParameters)
 TEST (Vst3HostMidi, UnmappedMessagesLeaveTheParametersAlone)
 {
     TemporaryHome home;
-    writeMidiMap (home, "input-gain=\"\" cab-on=\"C123\" stomp-on=\"P9\"");
+    ASSERT_TRUE (home.writeMidiMap ("input-gain=\"\" cab-on=\"C123\" stomp-on=\"P9\""));
 
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());

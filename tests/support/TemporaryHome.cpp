@@ -47,3 +47,18 @@ TemporaryHome::~TemporaryHome()
     restore ("XDG_DOCUMENTS_DIR", previousDocuments);
     home.deleteRecursively();
 }
+
+bool TemporaryHome::writeMidiMap (const juce::String& attributes) const
+{
+    const auto file = getMidiMapFile();
+    return file.getParentDirectory().createDirectory()
+        && file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Kestrovan_MidiMap " + attributes + "/>\n");
+}
+
+std::optional<juce::String> TemporaryHome::midiMapKey (const juce::String& target) const
+{
+    const auto xml = juce::parseXML (getMidiMapFile());
+    if (xml == nullptr || ! xml->hasAttribute (target))
+        return std::nullopt;
+    return xml->getStringAttribute (target);
+}

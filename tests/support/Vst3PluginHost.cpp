@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 std::optional<juce::PluginDescription> Vst3PluginHost::describe()
 {
     juce::VST3PluginFormat format;
@@ -56,4 +58,21 @@ juce::MemoryBlock Vst3PluginHost::componentStateOf (juce::AudioPluginInstance& p
         return {};
 
     return component;
+}
+
+std::map<juce::String, float> Vst3PluginHost::parameterValuesOf (juce::AudioPluginInstance& plugin)
+{
+    const auto component = componentStateOf (plugin);
+    const auto* bytes = static_cast<const char*> (component.getData());
+    std::map<juce::String, float> values;
+    for (size_t offset = 0; offset + 8 < component.getSize(); ++offset)
+    {
+        if (std::memcmp (bytes + offset, "VC2!", 4) != 0)
+            continue;
+        if (const auto state = juce::AudioProcessor::getXmlFromBinary (bytes + offset, (int) (component.getSize() - offset)))
+            for (auto* parameter : state->getChildWithTagNameIterator ("PARAM"))
+                values[parameter->getStringAttribute ("id")] = (float) parameter->getDoubleAttribute ("value");
+        break;
+    }
+    return values;
 }

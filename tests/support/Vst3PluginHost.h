@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <optional>
 
 /** Loads the built Kestrovan.vst3 through JUCE's VST3 hosting, as a host would. */
@@ -25,6 +26,12 @@ public:
         hosting keeps as base64 text in an XML element of its own. Empty when
         the host's state holds none. */
     static juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin);
+
+    /** The plug-in's own parameter values by ID, plain, read from the state it
+        gives the host. JUCE's VST3 hosting does not take the changes a plug-in
+        makes on its audio thread into its parameter objects, so the state is
+        where a host sees them. */
+    static std::map<juce::String, float> parameterValuesOf (juce::AudioPluginInstance& plugin);
 
 private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "DesktopPointer.h"
+#include "EditorTestSupport.h"
+#include "PluginParameters.h"
+#include "WidgetTestSupport.h"
+#include "support/Screenshot.h"
+#include "support/TemporaryHome.h"
+#include "support/Vst3PluginHost.h"
+
+// MIDI learn as a user does it in a host: a right click on a knob of the hosted
+// plug-in's window, "MIDI LEARN" in its menu, then a controller from the host.
+// The plug-in's window lives in the plug-in's own copy of JUCE: the test works
+// it through the X server, like a mouse, and looks at the screen.
+
+namespace
+{
+    constexpr int blockSize = 256;
+
+    /** Where the product window puts the input knob and, once it is right-clicked,
+        the "MIDI LEARN" line of its menu, in window coordinates: worked out on a
+        window of this test's own, from the same code at the same size. */
+    struct StripKnobPlaces
+    {
+        StripKnobPlaces()
+        {
+            EditorTestSupport::EditorFixture fixture;
+            auto& editor = fixture.openEditor();
+            auto& strip = editor.bottomSection;
+            size = editor.getLocalBounds().getBottomRight();
+            knob = EditorTestSupport::boundsInEditor (editor, strip.inputKnob).getCentre().roundToInt();
+            strip.inputKnob.midiCallbacks.onRightButtonUp();
+            learnLine = EditorTestSupport::boundsInEditor (editor, strip.inputGainMidiMenu.learnButton).getCentre().roundToInt();
+        }
+
+        juce::Point<int> size, knob, learnLine;
+    };
+
+    /** The hosted plug-in with its window open on the display. */
+    struct HostedWindow
+    {
+        HostedWindow()
+        {
+            plugin.prepareToPlay (48000.0, blockSize);
+            open();
+        }
+
+        ~HostedWindow() { close(); }
+
+        void open()
+        {
+            window.reset (plugin.createEditorIfNeeded());
+            if (window == nullptr)
+                return;
+            window->setTopLeftPosition (200, 150);
+            window->addToDesktop (0);
+            window->setVisible (true);
+            window->toFront (false);
+            settle (1500);
+        }
+
+        void close()
+        {
+            if (window == nullptr)
+                return;
+            plugin.editorBeingDeleted (window.get());
+            window.reset();
+        }
+
+        /** Lets both copies of JUCE deliver their events, repaint and tick. */
+        static void settle (int milliseconds = 300)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        }
+
+        /** A click at a point of the plug-in's window, with its window on top there. */
+        void click (juce::Point<int> inWindow, int button)
+        {
+            const auto onScreen = window->getScreenPosition() + inWindow;
+            window->toFront (false);
+            settle (50);
+            pointer.click (onScreen, button);
+            settle();
+        }
+
+        juce::Image screen() { return pointer.grab (window->getScreenBounds()); }
+
+        void send (const juce::MidiMessage& message)
+        {
+            juce::MidiBuffer events;
+            events.addEvent (message, 0);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            for (int block = 0; block < 3; ++block)
+            {
+                buffer.clear();
+                plugin.processBlock (buffer, events);
+                events.clear();
+            }
+            settle();
+        }
+
+        float value (const juce::String& id) { return Vst3PluginHost::parameterValuesOf (plugin)[id]; }
+
+        DesktopPointer pointer;
+        WidgetTestSupport::PointerLock pointerLock;
+        Vst3PluginHost host;
+        juce::AudioPluginInstance& plugin = host.instance();
+        std::unique_ptr<juce::AudioProcessorEditor> window;
+    };
+
+    /** A point inside the learn pop-up, clear of its text and buttons. */
+    juce::Point<int> insideLearnPopup (juce::Point<int> size)
+    {
+        const auto h = 0.28f * (float) size.y;
+        return { (int) (0.5f * (float) size.x - 1.8f * h), (int) (0.5f * (float) size.y + 0.4f * h) };
+    }
+
+    /** The mean grey level of a square around a point: tells the lit pop-up from the veiled window. */
+    float brightnessAround (const juce::Image& image, juce::Point<int> centre, int radius = 4)
+    {
+        float sum = 0.0f;
+        int count = 0;
+        for (int y = centre.y - radius; y <= centre.y + radius; ++y)
+            for (int x = centre.x - radius; x <= centre.x + radius; ++x)
+            {
+                sum += image.getPixelAt (x, y).getBrightness();
+                ++count;
+            }
+        return sum / (float) count;
+    }
+
+    bool imagesDifferAround (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    }
+}
+
+TEST (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePopupGoes)
+{
+    TemporaryHome home;
+    ASSERT_TRUE (home.writeMidiMap ("cab-on=\"P3\""));
+    const StripKnobPlaces places;
+
+    HostedWindow hosted;
+    ASSERT_TRUE (hosted.pointer.isOpen());
+    ASSERT_NE (hosted.window, nullptr);
+    ASSERT_EQ (hosted.window->getLocalBounds().getBottomRight(), places.size);
+
+    const auto before = hosted.screen();
+    const auto popupPoint = insideLearnPopup (places.size);
+    const auto unlit = brightnessAround (before, popupPoint);
+
+    hosted.click (places.knob, 3);
+    hosted.click (places.learnLine, 1);
+
+    // The learn pop-up shows: a lit panel over a veiled window.
+    auto shown = hosted.screen();
+    saveScreenshot (shown, "vst3-midi-learn-popup.png");
+    EXPECT_GT (brightnessAround (shown, popupPoint), unlit + 0.02f) << "the learn pop-up is up";
+
+    hosted.send (juce::MidiMessage::controllerEvent (1, 7, 64));
+    EXPECT_EQ (home.midiMapKey (ParameterIds::inputGain).value_or ("none"), "C7");
+    EXPECT_EQ (home.midiMapKey ("cab-on").value_or ("none"), "P3") << "the other mappings stay";
+    EXPECT_EQ (hosted.value (ParameterIds::inputGain), 0.0f) << "the learned message itself changes nothing";
+
+    auto after = hosted.screen();
+    EXPECT_NEAR (brightnessAround (after, popupPoint), unlit, 0.01f) << "the pop-up and the veil are gone";
+
+    // The controller now turns the input knob, on screen too.
+    hosted.send (juce::MidiMessage::controllerEvent (1, 7, 127));
+    EXPECT_EQ (hosted.value (ParameterIds::inputGain), 12.0f);
+    const auto turned = hosted.screen();
+    saveScreenshot (turned, "vst3-midi-learn-knob-turned.png");
+    const auto knobArea = juce::Rectangle<int> (40, 40).withCentre (places.knob);
+    EXPECT_TRUE (imagesDifferAround (after, turned, knobArea)) << "the knob follows the controller";
+}
+
+TEST (Vst3MidiLearn, ClosingTheWindowWhileLearningLeavesTheNextControllerItsAction)
+{
+    TemporaryHome home;
+    ASSERT_TRUE (home.writeMidiMap ("output-gain=\"C7\""));
+    const StripKnobPlaces places;
+
+    HostedWindow hosted;
+    ASSERT_TRUE (hosted.pointer.isOpen());
+    ASSERT_NE (hosted.window, nullptr);
+    const auto popupPoint = insideLearnPopup (places.size);
+    const auto unlit = brightnessAround (hosted.screen(), popupPoint);
+
+    hosted.click (places.knob, 3);
+    hosted.click (places.learnLine, 1);
+    ASSERT_GT (brightnessAround (hosted.screen(), popupPoint), unlit + 0.02f) << "learning";
+
+    // The host closes the plug-in's window with the learn pop-up still up.
+    hosted.close();
+    hosted.settle();
+
+    hosted.send (juce::MidiMessage::controllerEvent (1, 7, 127));
+    EXPECT_EQ (hosted.value (ParameterIds::outputGain), 12.0f) << "the controller keeps doing its job";
+    EXPECT_FALSE (home.midiMapKey (ParameterIds::inputGain).has_value()) << "and is not learned";
+
+    // A new window shows the knob's menu without a key.
+    hosted.open();
+    ASSERT_NE (hosted.window, nullptr);
+    EXPECT_NEAR (brightnessAround (hosted.screen(), popupPoint), unlit, 0.01f) << "no pop-up left over";
+}
