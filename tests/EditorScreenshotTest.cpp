@@ -2,6 +2,7 @@
 
 #include "Editor.h"
 #include "Processor.h"
+#include "support/Screenshot.h"
 #include "support/WrapperTypeScope.h"
 
 namespace
@@ -11,17 +12,6 @@ namespace
         juce::AudioProcessor::WrapperType wrapper;
         const char* name;
     };
-
-    void writePng (const juce::Image& image, const juce::String& fileName)
-    {
-        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-    }
 }
 
 // Renders the product window as each deliverable shows it, at its first size
@@ -43,7 +33,8 @@ TEST (ProductWindowScreenshots, BothDeliverablesAtTheDefaultAndLimitSizes)
             EXPECT_EQ (editor->getBounds().getBottomRight(), size);
 
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            writePng (image, juce::String (deliverable.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png");
+            const auto name = juce::String (deliverable.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png";
+            EXPECT_TRUE (saveScreenshot (image, name).existsAsFile()) << name;
         }
 
         processor.editorBeingDeleted (editor.get());

@@ -5,27 +5,22 @@
 #include "Processor.h"
 #include "PluginParameters.h"
 #include "TunerWindow.h"
-#include "VontraBackgroundVeil.h"
 #include "WidgetTestSupport.h"
 
 using namespace WidgetTestSupport;
 
 namespace
 {
-    /** A 1250 x 706 editor stand-in with the veil and the tuner window placed
-        as the editor places them (landscape: 0.48 H high, 1.6 times as wide). */
+    /** The tuner window on the processor's parameters, in a 1250 x 706 parent,
+        placed as the editor places it (0.48 of the height high, 1.6 times as wide). */
     struct TunerInEditor
     {
         TunerInEditor()
         {
             editor.setSize (1250, 706);
-            editor.addChildComponent (veil);
-            editor.addChildComponent (window);
-            veil.setFloatBounds (0.0f, 0.0f, 1250.0f, 706.0f);
+            editor.addAndMakeVisible (window);
             const auto h = 0.48f * 706.0f, w = 1.6f * h;
             window.setFloatBounds (625.0f - 0.5f * w, 353.0f - 0.5f * h, w, h);
-            veil.setVisible (true);
-            window.setVisible (true);
         }
 
         void setReference (float hertz)
@@ -36,7 +31,6 @@ namespace
 
         Processor processor;
         juce::Component editor;
-        VontraBackgroundVeil veil;
         TunerWindow window { processor.parameters };
     };
 
@@ -64,10 +58,10 @@ TEST (TunerWindow, NoteCentsAndDeviationFollowThePitchAgainstTheReference)
         { 520.0f, 440.0f, "F#", 1, 0.1077f },
     };
 
+    TunerInEditor fixture;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.frequency) + " Hz against " + juce::String (c.reference));
-        TunerInEditor fixture;
         fixture.setReference (c.reference);
         ASSERT_EQ (fixture.window.getReferenceFrequency(), c.reference);
 

@@ -46,6 +46,14 @@ namespace
         ~ScopedNewsServer() { unsetenv ("KESTROVAN_NEWS_SERVER"); }
     };
 
+    /** Runs the message loop until a manager's check is over (500 ms + at most 2 s). */
+    void waitForTheCheck (const WebsiteNewsManager& manager)
+    {
+        runMessages (WebsiteNewsManager::checkDelayMs + 50);
+        for (int i = 0; i < 300 && manager.isWaitingForNews(); ++i)
+            runMessages (10);
+    }
+
     /** A processor on the local news server and its product window. */
     struct NewsFixture
     {
@@ -58,16 +66,19 @@ namespace
         Editor& editor() { return *fixture->editor; }
         WebsiteNewsPopup& strip() { return editor().newsPopup; }
 
-        /** Runs the message loop until the editor's check is over. */
-        void waitForTheCheck()
-        {
-            runMessages (WebsiteNewsManager::checkDelayMs + 50);
-            for (int i = 0; i < 300 && editor().newsManager->isWaitingForNews(); ++i)
-                runMessages (10);
-        }
+        void waitForTheCheck() { ::waitForTheCheck (*editor().newsManager); }
 
         ScopedNewsServer serverScope;
         std::unique_ptr<EditorFixture> fixture;
+    };
+
+    /** Fresh settings and a local news server for each test. */
+    struct WebsiteNewsCheck : ::testing::Test
+    {
+        void SetUp() override { ASSERT_TRUE (server.isRunning()); }
+
+        FreshSettings settings;
+        LocalNewsServer server;
     };
 
     int globalSetting (const char* key) { return GlobalSettingsManager::getInstance()->getIntValue (key); }
@@ -145,11 +156,8 @@ TEST (WebsiteNewsStrip, TheLinkOpensOnlyHttpsAddressesWithoutAShellAndDismissesE
     EXPECT_FALSE (juce::File ("/tmp/kestrovan-news-pwned").exists());
 }
 
-TEST (WebsiteNewsCheck, AFirstRunOnlyStoresTheVersions)
+TEST_F (WebsiteNewsCheck, AFirstRunOnlyStoresTheVersions)
 {
-    FreshSettings settings;
-    LocalNewsServer server;
-    ASSERT_TRUE (server.isRunning());
 
     NewsFixture news (server, "good");
     news.waitForTheCheck();
@@ -160,12 +168,9 @@ TEST (WebsiteNewsCheck, AFirstRunOnlyStoresTheVersions)
     EXPECT_EQ (productSetting (WebsiteNews::productSettingsKey), 4);
 }
 
-TEST (WebsiteNewsCheck, ANewerItemIsShownDismissedStoredAndNotShownAgain)
+TEST_F (WebsiteNewsCheck, ANewerItemIsShownDismissedStoredAndNotShownAgain)
 {
-    FreshSettings settings;
     FreshSettings::storeVersions (8, 5, 4);
-    LocalNewsServer server;
-    ASSERT_TRUE (server.isRunning());
 
     {
         NewsFixture news (server, "good");
@@ -195,12 +200,9 @@ TEST (WebsiteNewsCheck, ANewerItemIsShownDismissedStoredAndNotShownAgain)
     EXPECT_FALSE (later.strip().isVisible());
 }
 
-TEST (WebsiteNewsCheck, AnUpdateShowsItsOwnCaptionAndFollowingTheLinkStoresItToo)
+TEST_F (WebsiteNewsCheck, AnUpdateShowsItsOwnCaptionAndFollowingTheLinkStoresItToo)
 {
-    FreshSettings settings;
     FreshSettings::storeVersions (9, 5, 3);
-    LocalNewsServer server;
-    ASSERT_TRUE (server.isRunning());
     FakeDesktopOpener opener;
 
     NewsFixture news (server, "good");
@@ -217,11 +219,8 @@ TEST (WebsiteNewsCheck, AnUpdateShowsItsOwnCaptionAndFollowingTheLinkStoresItToo
     EXPECT_EQ (productSetting (WebsiteNews::productSettingsKey), 4);
 }
 
-TEST (WebsiteNewsCheck, AnItemOfAKindNeverSeenIsOnlyRemembered)
+TEST_F (WebsiteNewsCheck, AnItemOfAKindNeverSeenIsOnlyRemembered)
 {
-    FreshSettings settings;
-    LocalNewsServer server;
-    ASSERT_TRUE (server.isRunning());
 
     // The processor fetches the news as if every version were known, but the
     // series version is missing from the settings (a file of an older release).
@@ -232,20 +231,15 @@ TEST (WebsiteNewsCheck, AnItemOfAKindNeverSeenIsOnlyRemembered)
     bool shown = false;
     manager->show = [&] (bool s) { shown = s; };
     WebsiteNewsManager::checkWebsiteNewsAsync (manager);
-    runMessages (WebsiteNewsManager::checkDelayMs + 50);
-    for (int i = 0; i < 300 && manager->isWaitingForNews(); ++i)
-        runMessages (10);
+    waitForTheCheck (*manager);
 
     EXPECT_FALSE (shown);
     EXPECT_EQ (globalSetting (WebsiteNews::seriesSettingsKey), 5);
 }
 
-TEST (WebsiteNewsCheck, AnEditorClosedBeforeTheCheckLeavesTheItemForTheNext)
+TEST_F (WebsiteNewsCheck, AnEditorClosedBeforeTheCheckLeavesTheItemForTheNext)
 {
-    FreshSettings settings;
     FreshSettings::storeVersions (8, 5, 4);
-    LocalNewsServer server;
-    ASSERT_TRUE (server.isRunning());
 
     NewsFixture news (server, "good");
     runMessages (100);
@@ -258,12 +252,9 @@ TEST (WebsiteNewsCheck, AnEditorClosedBeforeTheCheckLeavesTheItemForTheNext)
     EXPECT_EQ (news.strip().linkButton.linkText, "Winter sale");
 }
 
-TEST (WebsiteNewsCheck, WaitingForASlowServerKeepsTheWindowResponsive)
+TEST_F (WebsiteNewsCheck, WaitingForASlowServerKeepsTheWindowResponsive)
 {
-    FreshSettings settings;
     FreshSettings::storeVersions (8, 5, 4);
-    LocalNewsServer server;
-    ASSERT_TRUE (server.isRunning());
 
     // A timer of the editor's kind: it must keep its pace while the check waits.
     struct Ticker : juce::Timer

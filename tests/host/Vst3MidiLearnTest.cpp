@@ -139,72 +139,78 @@ namespace
     }
 }
 
-TEST (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePopupGoes)
+/** A MIDI map in a temporary home, the hosted plug-in's window on the display,
+    and the places of the input knob and its menu's learn line in it. */
+class Vst3MidiLearn : public ::testing::Test
 {
+protected:
+    /** Opens the plug-in on a MIDI map with these mappings and starts learning
+        the input knob through its menu, as a user does. */
+    void startLearningTheInputKnob (const juce::String& mapAttributes)
+    {
+        ASSERT_TRUE (home.writeMidiMap (mapAttributes));
+        hosted = std::make_unique<HostedWindow>();
+        ASSERT_TRUE (hosted->pointer.isOpen());
+        ASSERT_NE (hosted->window, nullptr);
+        ASSERT_EQ (hosted->window->getLocalBounds().getBottomRight(), places.size);
+
+        unlit = brightnessAround (hosted->screen(), popupPoint);
+
+        hosted->click (places.knob, 3);
+        hosted->click (places.learnLine, 1);
+    }
+
+    bool popupShows() { return brightnessAround (hosted->screen(), popupPoint) > unlit + 0.02f; }
+    bool popupGone() { return std::abs (brightnessAround (hosted->screen(), popupPoint) - unlit) < 0.01f; }
+
     TemporaryHome home;
-    ASSERT_TRUE (home.writeMidiMap ("cab-on=\"P3\""));
     const StripKnobPlaces places;
+    const juce::Point<int> popupPoint = insideLearnPopup (places.size);
+    std::unique_ptr<HostedWindow> hosted;
+    float unlit = 0.0f; // the brightness where the pop-up shows, before it does
+};
 
-    HostedWindow hosted;
-    ASSERT_TRUE (hosted.pointer.isOpen());
-    ASSERT_NE (hosted.window, nullptr);
-    ASSERT_EQ (hosted.window->getLocalBounds().getBottomRight(), places.size);
-
-    const auto before = hosted.screen();
-    const auto popupPoint = insideLearnPopup (places.size);
-    const auto unlit = brightnessAround (before, popupPoint);
-
-    hosted.click (places.knob, 3);
-    hosted.click (places.learnLine, 1);
+TEST_F (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePopupGoes)
+{
+    startLearningTheInputKnob ("cab-on=\"P3\"");
+    ASSERT_FALSE (HasFatalFailure());
 
     // The learn pop-up shows: a lit panel over a veiled window.
-    auto shown = hosted.screen();
-    saveScreenshot (shown, "vst3-midi-learn-popup.png");
-    EXPECT_GT (brightnessAround (shown, popupPoint), unlit + 0.02f) << "the learn pop-up is up";
+    saveScreenshot (hosted->screen(), "vst3-midi-learn-popup.png");
+    EXPECT_TRUE (popupShows());
 
-    hosted.send (juce::MidiMessage::controllerEvent (1, 7, 64));
+    hosted->send (juce::MidiMessage::controllerEvent (1, 7, 64));
     EXPECT_EQ (home.midiMapKey (ParameterIds::inputGain).value_or ("none"), "C7");
     EXPECT_EQ (home.midiMapKey ("cab-on").value_or ("none"), "P3") << "the other mappings stay";
-    EXPECT_EQ (hosted.value (ParameterIds::inputGain), 0.0f) << "the learned message itself changes nothing";
-
-    auto after = hosted.screen();
-    EXPECT_NEAR (brightnessAround (after, popupPoint), unlit, 0.01f) << "the pop-up and the veil are gone";
+    EXPECT_EQ (hosted->value (ParameterIds::inputGain), 0.0f) << "the learned message itself changes nothing";
+    EXPECT_TRUE (popupGone()) << "the pop-up and the veil are gone";
 
     // The controller now turns the input knob, on screen too.
-    hosted.send (juce::MidiMessage::controllerEvent (1, 7, 127));
-    EXPECT_EQ (hosted.value (ParameterIds::inputGain), 12.0f);
-    const auto turned = hosted.screen();
+    const auto learned = hosted->screen();
+    hosted->send (juce::MidiMessage::controllerEvent (1, 7, 127));
+    EXPECT_EQ (hosted->value (ParameterIds::inputGain), 12.0f);
+    const auto turned = hosted->screen();
     saveScreenshot (turned, "vst3-midi-learn-knob-turned.png");
     const auto knobArea = juce::Rectangle<int> (40, 40).withCentre (places.knob);
-    EXPECT_TRUE (imagesDifferAround (after, turned, knobArea)) << "the knob follows the controller";
+    EXPECT_TRUE (imagesDifferAround (learned, turned, knobArea)) << "the knob follows the controller";
 }
 
-TEST (Vst3MidiLearn, ClosingTheWindowWhileLearningLeavesTheNextControllerItsAction)
+TEST_F (Vst3MidiLearn, ClosingTheWindowWhileLearningLeavesTheNextControllerItsAction)
 {
-    TemporaryHome home;
-    ASSERT_TRUE (home.writeMidiMap ("output-gain=\"C7\""));
-    const StripKnobPlaces places;
-
-    HostedWindow hosted;
-    ASSERT_TRUE (hosted.pointer.isOpen());
-    ASSERT_NE (hosted.window, nullptr);
-    const auto popupPoint = insideLearnPopup (places.size);
-    const auto unlit = brightnessAround (hosted.screen(), popupPoint);
-
-    hosted.click (places.knob, 3);
-    hosted.click (places.learnLine, 1);
-    ASSERT_GT (brightnessAround (hosted.screen(), popupPoint), unlit + 0.02f) << "learning";
+    startLearningTheInputKnob ("output-gain=\"C7\"");
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (popupShows()) << "learning";
 
     // The host closes the plug-in's window with the learn pop-up still up.
-    hosted.close();
-    hosted.settle();
+    hosted->close();
+    hosted->settle();
 
-    hosted.send (juce::MidiMessage::controllerEvent (1, 7, 127));
-    EXPECT_EQ (hosted.value (ParameterIds::outputGain), 12.0f) << "the controller keeps doing its job";
+    hosted->send (juce::MidiMessage::controllerEvent (1, 7, 127));
+    EXPECT_EQ (hosted->value (ParameterIds::outputGain), 12.0f) << "the controller keeps doing its job";
     EXPECT_FALSE (home.midiMapKey (ParameterIds::inputGain).has_value()) << "and is not learned";
 
-    // A new window shows the knob's menu without a key.
-    hosted.open();
-    ASSERT_NE (hosted.window, nullptr);
-    EXPECT_NEAR (brightnessAround (hosted.screen(), popupPoint), unlit, 0.01f) << "no pop-up left over";
+    // A new window opens without a pop-up left over.
+    hosted->open();
+    ASSERT_NE (hosted->window, nullptr);
+    EXPECT_TRUE (popupGone());
 }
