@@ -10,7 +10,7 @@ class WebsiteNewsManager::ResultPoller : private juce::Timer
 {
 public:
     explicit ResultPoller (WebsiteNewsManager& managerToServe)
-        : manager (managerToServe), deadline (juce::Time::getMillisecondCounter() + (juce::uint32) resultWaitMs)
+        : manager (managerToServe), deadline (juce::Time::getMillisecondCounterHiRes() + resultWaitMs)
     {
         if (! poll())
             startTimer (pollIntervalMs);
@@ -25,7 +25,7 @@ private:
     bool poll()
     {
         // A result that arrives after the wait stays for a later editor of the processor.
-        if (juce::Time::getMillisecondCounter() > deadline)
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
             return true;
         manager.takeReadyResult();
         return ! manager.news->hasResultToTake();
@@ -38,7 +38,7 @@ private:
     }
 
     WebsiteNewsManager& manager;
-    const juce::uint32 deadline;
+    const double deadline;
 };
 
 WebsiteNewsManager::WebsiteNewsManager (WebsiteNews* processorNews) : news (processorNews) {}
