@@ -233,6 +233,25 @@ void PresetManagerComponent::modifiedCurrentPreset()
 }
 
 //==============================================================================
+namespace
+{
+    void removeFromItsParent (juce::Component* dialog)
+    {
+        if (dialog != nullptr)
+            if (auto* parent = dialog->getParentComponent())
+                parent->removeChildComponent (dialog);
+    }
+}
+
+void PresetManagerComponent::showDialog (PresetDialogWindow& dialog)
+{
+    if (owner != nullptr)
+    {
+        owner->addAndMakeVisible (dialog);
+        owner->resized();
+    }
+}
+
 void PresetManagerComponent::openSavePopup()
 {
     if (saveDialog != nullptr)
@@ -242,12 +261,7 @@ void PresetManagerComponent::openSavePopup()
     saveDialog = dialog;
     dialog->onConfirm = [this] { return saveCurrentPreset(); };
     dialog->onCancel = [this] { saveDialogClosed(); };
-
-    if (owner != nullptr)
-    {
-        owner->addAndMakeVisible (dialog);
-        owner->resized();
-    }
+    showDialog (*dialog);
 
     dialog->setPresetName (getShownPresetName());
     if (dialog->isShowing())
@@ -255,6 +269,22 @@ void PresetManagerComponent::openSavePopup()
 
     saveOpen = true;
     onSaveOpened();
+    resized();
+}
+
+void PresetManagerComponent::openDeletePopup()
+{
+    if (deleteDialog != nullptr)
+        return;
+
+    auto* dialog = new DeleteComponent (this);
+    deleteDialog = dialog;
+    dialog->onConfirm = [this] { return deleteCurrentPreset(); };
+    dialog->onCancel = [this] { deleteDialogClosed(); };
+    showDialog (*dialog);
+
+    deleteOpen = true;
+    onDeleteOpened();
     resized();
 }
 
@@ -276,37 +306,6 @@ juce::Result PresetManagerComponent::saveCurrentPreset()
     return juce::Result::ok();
 }
 
-void PresetManagerComponent::saveDialogClosed()
-{
-    if (auto* dialog = saveDialog.getComponent())
-        if (auto* parent = dialog->getParentComponent())
-            parent->removeChildComponent (dialog);
-
-    saveOpen = false;
-    onSaveClosed();
-}
-
-void PresetManagerComponent::openDeletePopup()
-{
-    if (deleteDialog != nullptr)
-        return;
-
-    auto* dialog = new DeleteComponent (this);
-    deleteDialog = dialog;
-    dialog->onConfirm = [this] { return deleteCurrentPreset(); };
-    dialog->onCancel = [this] { deleteDialogClosed(); };
-
-    if (owner != nullptr)
-    {
-        owner->addAndMakeVisible (dialog);
-        owner->resized();
-    }
-
-    deleteOpen = true;
-    onDeleteOpened();
-    resized();
-}
-
 juce::Result PresetManagerComponent::deleteCurrentPreset()
 {
     const auto deleted = manager->deleteCurrentPreset();
@@ -319,37 +318,31 @@ juce::Result PresetManagerComponent::deleteCurrentPreset()
     return juce::Result::ok();
 }
 
+void PresetManagerComponent::saveDialogClosed()
+{
+    removeFromItsParent (saveDialog.getComponent());
+    saveOpen = false;
+    onSaveClosed();
+}
+
 void PresetManagerComponent::deleteDialogClosed()
 {
-    if (auto* dialog = deleteDialog.getComponent())
-        if (auto* parent = dialog->getParentComponent())
-            parent->removeChildComponent (dialog);
-
+    removeFromItsParent (deleteDialog.getComponent());
     deleteOpen = false;
     onDeleteClosed();
 }
 
 void PresetManagerComponent::closeSavePopup()
 {
-    if (auto* dialog = saveDialog.getComponent())
-    {
-        if (auto* parent = dialog->getParentComponent())
-            parent->removeChildComponent (dialog);
-        delete dialog;
-    }
-
+    removeFromItsParent (saveDialog.getComponent());
+    delete saveDialog.getComponent();
     saveOpen = false;
 }
 
 void PresetManagerComponent::closeDeletePopup()
 {
-    if (auto* dialog = deleteDialog.getComponent())
-    {
-        if (auto* parent = dialog->getParentComponent())
-            parent->removeChildComponent (dialog);
-        delete dialog;
-    }
-
+    removeFromItsParent (deleteDialog.getComponent());
+    delete deleteDialog.getComponent();
     deleteOpen = false;
 }
 

@@ -110,6 +110,7 @@ private:
     void stopFollowingUndoHistory();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    void showDialog (PresetDialogWindow&);
     juce::Result saveCurrentPreset();
     juce::Result deleteCurrentPreset();
     void saveDialogClosed();

@@ -1,8 +1,6 @@
 #include "SaveComponent.h"
 
-#include "EditorFrameSize.h"
-
-SaveComponent::SaveComponent (PresetManagerComponent*)
+SaveComponent::SaveComponent (PresetManagerComponent*) : PresetDialogWindow ("save preset")
 {
     lookAndFeel.setColour (juce::TextEditor::textColourId, colours->get (10));
     lookAndFeel.setColour (juce::TextEditor::highlightedTextColourId, colours->get (9));
@@ -11,14 +9,8 @@ SaveComponent::SaveComponent (PresetManagerComponent*)
     lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentBlack);
     lookAndFeel.setColour (juce::CaretComponent::caretColourId, colours->get (10));
 
-    quitButton.setVisible (false);
-
     nameField.onTextChange = [this] { nameChanged(); };
-    nameField.onReturnKey = [this]
-    {
-        if (nameField.getText().isNotEmpty())
-            confirm();
-    };
+    nameField.onReturnKey = [this] { confirm(); };
     saveButton.onClick = [this] { confirm(); };
     cancelButton.onClick = [this] { cancel(); };
 
@@ -27,8 +19,6 @@ SaveComponent::SaveComponent (PresetManagerComponent*)
     nameField.setTextToShowWhenEmpty ("Preset Name", colours->get (12));
     saveButton.setCustomColour (juce::Colour (80, 80, 80));
     title.setColour (juce::Label::textColourId, colours->get (151));
-    failureMessage.setColour (juce::Label::textColourId, colours->get (45));
-    failureMessage.setMinimumHorizontalScale (1.0f);
 
     addAndMakeVisible (title);
     addAndMakeVisible (nameField);
@@ -51,34 +41,8 @@ void SaveComponent::setPresetName (const juce::String& name)
 
 void SaveComponent::nameChanged()
 {
-    saveButton.setEnabled (nameField.getText().isNotEmpty());
-    failureMessage.setText ({}, juce::dontSendNotification);
-}
-
-void SaveComponent::showFailure (const juce::String& reason)
-{
-    failureMessage.setText (reason, juce::dontSendNotification);
-}
-
-void SaveComponent::confirm()
-{
-    if (nameField.getText().isEmpty())
-        return;
-
-    const auto result = onConfirm();
-    if (result.failed())
-    {
-        showFailure (result.getErrorMessage());
-        return;
-    }
-
-    delete this;
-}
-
-void SaveComponent::cancel()
-{
-    onCancel();
-    delete this;
+    saveButton.setEnabled (canConfirm());
+    showFailure ({});
 }
 
 void SaveComponent::layoutContent()
@@ -86,9 +50,7 @@ void SaveComponent::layoutContent()
     const auto area = getLocalFloatBounds();
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const auto cx = area.getCentreX();
-
-    const auto frame = EditorFrameSize::of (getParentComponent());
-    const auto s = frame.isEmpty() ? h : EditorFrameSize::smallerSide (frame);
+    const auto s = editorFrameSide();
 
     title.placeCentred (cx, y + 0.2f * h, 0.8f * w, 0.032f * s, fonts->get (26));
 
@@ -101,8 +63,6 @@ void SaveComponent::layoutContent()
     nameField.setFont (nameFont);
     nameField.applyFontToAllText (nameFont);
 
-    // The reason for a failed save sits between the field and the buttons, on up to two lines.
-    const auto messageHeight = 0.11f * h;
-    failureMessage.placeCentred (cx, y + 0.6375f * h, 0.9f * w, messageHeight, fonts->get (25));
-    failureMessage.setFont (fonts->get (25).withHeight (0.45f * messageHeight));
+    // Why a save failed: between the field and the buttons.
+    placeFailureMessage (cx, y + 0.6375f * h, 0.9f * w, 0.11f * h);
 }

@@ -1,20 +1,15 @@
 #pragma once
 
-#include <functional>
 #include "DorvoSavePresetWindowLookAndFeel.h"
-#include "VontraCentredLabel.h"
+#include "PresetDialogWindow.h"
 #include "VontraDorvoPopupWindowButton.h"
-#include "VontraPopupWindow.h"
 #include "VontraTextEditor.h"
 
 class PresetManagerComponent;
 
 /** The preset bar's "Save preset" dialog: a name field, SAVE and CANCEL.
-    SAVE (or Return in a non-empty field) runs onConfirm; when that reports a
-    failure the dialog stays open and shows the reason, otherwise the dialog
-    deletes itself. CANCEL runs onCancel and deletes the dialog. The dialog
-    never saves anything itself. */
-class SaveComponent : public VontraPopupWindow
+    SAVE, or Return in the field, confirms; an empty name cannot be confirmed. */
+class SaveComponent : public PresetDialogWindow
 {
 public:
     /** Made by the preset bar, which wires its callbacks and shows it. */
@@ -27,25 +22,14 @@ public:
     void setPresetName (const juce::String& name);
     juce::String getPresetName() const { return nameField.getText(); }
 
-    /** What SAVE does: nothing for an empty name; otherwise onConfirm, then
-        the dialog deletes itself unless onConfirm failed. */
-    void confirm();
-    /** What CANCEL does: onCancel, then the dialog deletes itself. */
-    void cancel();
-
-    /** Shows why the preset could not be saved; typing clears it. */
-    void showFailure (const juce::String& reason);
-    juce::String getShownFailure() const { return failureMessage.getText(); }
-
-    std::function<juce::Result()> onConfirm = [] { return juce::Result::ok(); };
-    std::function<void()> onCancel = [] {};
-
     VontraCentredLabel title { "Save preset" };
     VontraTextEditor nameField { "preset name text editor", false };
     DorvoSavePresetWindowLookAndFeel lookAndFeel;
     VontraDorvoPopupWindowButton saveButton { "SAVE", "S A V E" };
     VontraDorvoPopupWindowButton cancelButton { "CANCEL", "C A N C E L" };
-    VontraCentredLabel failureMessage { "save preset failure", {} };
+
+protected:
+    bool canConfirm() const override { return nameField.getText().isNotEmpty(); }
 
 private:
     void nameChanged();

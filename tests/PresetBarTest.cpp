@@ -31,18 +31,6 @@ namespace
         }
     }
 
-    bool settleUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        return true;
-    }
-
     /** A preset file as a user copying presets into the folder would leave it. */
     void writePreset (const juce::String& name, float gain)
     {
@@ -401,7 +389,7 @@ TEST_F (PresetBar, ReturnSavesLikeSaveAndClosesTheDialog)
     start ({ "Clean" });
     pick ("Clean");
     tweak (3.0f);
-    ASSERT_TRUE (bar().undoButton.isEnabled() || settleUntil ([&] { return bar().undoButton.isEnabled(); }));
+    ASSERT_TRUE (bar().undoButton.isEnabled() || dispatchUntil ([&] { return bar().undoButton.isEnabled(); }));
 
     auto& dialog = openSaveDialog();
     dialog.nameField.clear();
@@ -628,13 +616,13 @@ TEST_F (PresetBar, UndoAndRedoStepThroughTheHistoryFromTheWindow)
     const auto original = plainValue (*processor, "kestrovan-gain");
 
     knob.setValueAsCompleteGesture (4.0f);
-    ASSERT_TRUE (settleUntil ([&] { return bar().undoButton.isEnabled(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return bar().undoButton.isEnabled(); }));
     EXPECT_EQ (bar().getPresetMenuText(), "Clean*");
     EXPECT_FALSE (bar().redoButton.isEnabled());
 
     auto recorded = [&] (double value)
     {
-        return settleUntil ([&] {
+        return dispatchUntil ([&] {
             return std::abs ((double) processor->parameters.state.getChildWithProperty ("id", "kestrovan-gain")["value"] - value) < 1.0e-3;
         });
     };
@@ -665,7 +653,7 @@ TEST_F (PresetBar, UndoAndRedoStepThroughTheHistoryFromTheWindow)
 
     // A new change after an undo: undo again, nothing left to redo.
     knob.setValueAsCompleteGesture (8.0f);
-    ASSERT_TRUE (settleUntil ([&] { return ! bar().redoButton.isEnabled(); }));
+    ASSERT_TRUE (dispatchUntil ([&] { return ! bar().redoButton.isEnabled(); }));
     EXPECT_TRUE (bar().undoButton.isEnabled());
 }
 
