@@ -27,7 +27,7 @@ namespace
             juce::MessageManager::callAsync ([done] { *done = true; });
             for (int i = 0; i < 1000 && ! done->load(); ++i)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * StateAndPresetManager::barUpdateIntervalMs);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (StateAndPresetManager::barUpdateIntervalMs + 10);
         }
     }
 
