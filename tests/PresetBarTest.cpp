@@ -2,11 +2,11 @@
 
 #include <thread>
 
+#include "Editor.h"
 #include "PresetFileName.h"
 #include "PresetManagerComponent.h"
 #include "Processor.h"
 #include "SharedPresetList.h"
-#include "VontraBackgroundVeil.h"
 #include "WidgetTestSupport.h"
 #include "support/PresetTestHelpers.h"
 #include "support/TemporaryHome.h"
@@ -42,73 +42,59 @@ namespace
         writePresetFile (name + ".xml", state);
     }
 
-    /** The smallest editor that shows a preset bar the way the product's
-        editor does: the bar along the top, a veil behind open dialogs. */
-    struct BarEditor : juce::AudioProcessorEditor
+    /** The product window of one plug-in instance, opened as a host opens it. */
+    struct Window
     {
-        explicit BarEditor (Processor& p) : juce::AudioProcessorEditor (p), processor (p)
+        Window() : processor (std::make_unique<Processor>())
         {
-            bar = processor.presetManager.createPresetManagerComponent (this, true);
-            bar->onSaveOpened = [this] { veil.setVisible (true); ++opened; };
-            bar->onDeleteOpened = [this] { veil.setVisible (true); ++opened; };
-            bar->onSaveClosed = [this] { veil.setVisible (false); ++closed; };
-            bar->onDeleteClosed = [this] { veil.setVisible (false); ++closed; };
-            bar->onPresetChanged = [this] { ++presetChanges; };
-            addAndMakeVisible (*bar);
-            bar->addTooltipsToOwner();
-            addChildComponent (veil);
-            veil.onClick = [this]
-            {
-                if (bar->saveOpen) { veil.setVisible (false); bar->closeSavePopup(); }
-                if (bar->deleteOpen) { veil.setVisible (false); bar->closeDeletePopup(); }
-            };
-            setSize (1250, 706);
+            editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
+            auto& bar = *editor->presetBar;
+            const auto editorsOwn = bar.onPresetChanged;
+            bar.onPresetChanged = [this, editorsOwn] { ++presetChanges; editorsOwn(); };
         }
 
-        ~BarEditor() override { bar.reset(); }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (24, 24, 26)); }
-
-        void resized() override
+        ~Window()
         {
-            const auto w = (float) getWidth(), h = (float) getHeight();
-            bar->setFloatBounds (0.35f * w, 0.017f * h, 0.3f * w, 0.029f * h);
-            veil.setFloatBounds (0.0f, 0.0f, w, h);
+            processor->editorBeingDeleted (editor.get());
+            editor.reset();
+            processor.reset();
         }
 
-        Processor& processor;
-        std::unique_ptr<PresetManagerComponent> bar;
-        VontraBackgroundVeil veil;
-        int opened = 0, closed = 0, presetChanges = 0;
+        std::unique_ptr<Processor> processor;
+        std::unique_ptr<Editor> editor;
+        int presetChanges = 0;
     };
 
     struct PresetBar : ::testing::Test
     {
         TemporaryHome home;
         WrapperTypeScope wrapper { juce::AudioProcessor::wrapperType_VST3 };
-        std::unique_ptr<Processor> processor;
-        std::unique_ptr<BarEditor> editor;
+        std::unique_ptr<Window> window;
+        Processor* processor = nullptr;
+        Editor* editor = nullptr;
 
-        /** Starts an instance with the given preset files already in the folder, and opens its editor. */
+        /** Starts an instance with the given preset files already in the folder, and opens its window. */
         void start (const juce::StringArray& presetNames = {})
         {
             float gain = 1.0f;
             for (const auto& name : presetNames)
                 writePreset (name, gain++);
 
-            processor = std::make_unique<Processor>();
-            editor = std::make_unique<BarEditor> (*processor);
+            window = std::make_unique<Window>();
+            processor = window->processor.get();
+            editor = window->editor.get();
             settle();
         }
 
         void TearDown() override
         {
-            editor.reset();
-            processor.reset();
+            window.reset();
             settle();
         }
 
-        PresetManagerComponent& bar() { return *editor->bar; }
+        void clickVeil() { editor->veil.mouseDown (mouseEvent (editor->veil, leftButton)); }
+
+        PresetManagerComponent& bar() { return *editor->presetBar; }
         StateAndPresetManager& manager() { return processor->presetManager; }
 
         juce::StringArray menuItems()
@@ -346,9 +332,8 @@ TEST_F (PresetBar, TheSaveDialogStartsWithTheNameBeforeTheMarkAndNeedsAName)
     ASSERT_EQ (bar().getPresetMenuText(), "Crunch*");
 
     auto& dialog = openSaveDialog();
-    EXPECT_EQ (editor->opened, 1);
     EXPECT_TRUE (editor->veil.isVisible());
-    EXPECT_EQ (dialog.getParentComponent(), editor.get());
+    EXPECT_EQ (dialog.getParentComponent(), editor);
     EXPECT_EQ (dialog.nameField.getText(), "Crunch");
     EXPECT_TRUE (dialog.saveButton.isEnabled());
 
@@ -399,7 +384,6 @@ TEST_F (PresetBar, ReturnSavesLikeSaveAndClosesTheDialog)
 
     EXPECT_EQ (bar().getSaveDialog(), nullptr);
     EXPECT_FALSE (bar().saveOpen);
-    EXPECT_EQ (editor->closed, 1);
     EXPECT_FALSE (editor->veil.isVisible());
     ASSERT_TRUE (presetFile ("Warm Lead").existsAsFile());
     EXPECT_EQ (manager().getCurrentPresetName(), "Warm Lead");
@@ -464,7 +448,6 @@ TEST_F (PresetBar, AFailedSaveKeepsTheDialogOpenWithTheReasonAndKeepsTheMark)
 
     ASSERT_EQ (bar().getSaveDialog(), &dialog);
     EXPECT_TRUE (dialog.getShownFailure().contains ("Lead.xml"));
-    EXPECT_EQ (editor->closed, 0);
     EXPECT_TRUE (editor->veil.isVisible());
     EXPECT_EQ (manager().getCurrentPresetName(), "Crunch*");
     EXPECT_EQ (bar().getPresetMenuText(), "Crunch*");
@@ -507,7 +490,7 @@ TEST_F (PresetBar, DeletingRemovesThePresetAndShowsDefault)
 
     EXPECT_EQ (bar().getDeleteDialog(), nullptr);
     EXPECT_FALSE (bar().deleteOpen);
-    EXPECT_EQ (editor->closed, 1);
+    EXPECT_FALSE (editor->veil.isVisible());
     EXPECT_FALSE (presetFile ("Crunch").exists());
     EXPECT_TRUE (presetFile ("Clean").existsAsFile());
     EXPECT_EQ (menuItems(), juce::StringArray ({ "Clean" }));
@@ -527,18 +510,19 @@ TEST_F (PresetBar, TheEditorClosesOpenDialogsWithoutSavingOrDeleting)
     const auto before = snapshotFiles (home.getHome());
 
     openSaveDialog().setPresetName ("Other");
-    editor->veil.onClick();
+    clickVeil();
     EXPECT_EQ (bar().getSaveDialog(), nullptr);
     EXPECT_FALSE (bar().saveOpen);
 
     click (bar().deleteButton);
-    editor->veil.onClick();
+    clickVeil();
     EXPECT_EQ (bar().getDeleteDialog(), nullptr);
     EXPECT_FALSE (bar().deleteOpen);
 
     settle();
     EXPECT_EQ (snapshotFiles (home.getHome()), before);
-    EXPECT_EQ (editor->closed, 0); // closing from the editor runs no dialog callback
+    EXPECT_FALSE (editor->veil.isVisible());
+    EXPECT_EQ (manager().getCurrentPresetName(), "Crunch*");
 }
 
 //==============================================================================
@@ -588,7 +572,7 @@ TEST_F (PresetBar, TheModifiedMarkNeverSelectsAPresetWhoseNameEndsInAStar)
     EXPECT_NE (leadGain, 9.0f);
 
     EXPECT_EQ (openSaveDialog().nameField.getText(), "Lead");
-    editor->veil.onClick();
+    clickVeil();
 
     // The arrows step on from the marked preset's own place ("Lead*" sorts before "Lead").
     ASSERT_EQ (menuItems(), juce::StringArray ({ "Lead*", "Lead", "Rhythm" }));
@@ -637,7 +621,10 @@ TEST_F (PresetBar, UndoAndRedoStepThroughTheHistoryFromTheWindow)
     EXPECT_NEAR (plainValue (*processor, "kestrovan-gain"), 4.0f, 1.0e-3f);
     EXPECT_TRUE (bar().undoButton.isEnabled());
     EXPECT_TRUE (bar().redoButton.isEnabled());
-    EXPECT_GT (editor->presetChanges, 0);
+    EXPECT_GT (window->presetChanges, 0);
+    // The current-preset MIDI menu names the preset, never its modified mark.
+    EXPECT_EQ (bar().getPresetMenuText(), "Clean*");
+    EXPECT_EQ (editor->currentPresetMidiMenu.getComponentID(), "set_preset_Clean");
 
     click (bar().undoButton);
     EXPECT_NEAR (plainValue (*processor, "kestrovan-gain"), original, 1.0e-3f);
@@ -649,6 +636,17 @@ TEST_F (PresetBar, UndoAndRedoStepThroughTheHistoryFromTheWindow)
     click (bar().redoButton);
     EXPECT_NEAR (plainValue (*processor, "kestrovan-gain"), 4.0f, 1.0e-3f);
     EXPECT_TRUE (bar().undoButton.isEnabled());
+    EXPECT_TRUE (bar().redoButton.isEnabled());
+
+    // The window's keys do the same through the bar.
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('y', ctrl, 0)));
+    settle();
+    EXPECT_NEAR (plainValue (*processor, "kestrovan-gain"), 6.0f, 1.0e-3f);
+    EXPECT_FALSE (bar().redoButton.isEnabled());
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', ctrl, 0)));
+    settle();
+    EXPECT_NEAR (plainValue (*processor, "kestrovan-gain"), 4.0f, 1.0e-3f);
     EXPECT_TRUE (bar().redoButton.isEnabled());
 
     // A new change after an undo: undo again, nothing left to redo.
@@ -708,8 +706,8 @@ TEST_F (PresetBar, MidiPresetCommandsReachTheBar)
 TEST_F (PresetBar, ASecondInstanceFollowsThroughTheSharedList)
 {
     start ({ "Clean", "Crunch" });
-    auto second = std::make_unique<Processor>();
-    BarEditor secondEditor (*second);
+    Window second;
+    auto& secondBar = *second.editor->presetBar;
     tweak();
 
     // Saved in the first instance: listed there at once, after the scanned files.
@@ -720,8 +718,8 @@ TEST_F (PresetBar, ASecondInstanceFollowsThroughTheSharedList)
     auto secondItems = [&]
     {
         juce::StringArray items;
-        for (int i = 0; i < secondEditor.bar->presetMenu.getNumItems(); ++i)
-            items.add (secondEditor.bar->presetMenu.getItemText (i));
+        for (int i = 0; i < secondBar.presetMenu.getNumItems(); ++i)
+            items.add (secondBar.presetMenu.getItemText (i));
         return items;
     };
     EXPECT_EQ (secondItems(), juce::StringArray ({ "Clean", "Crunch" }));
@@ -732,9 +730,9 @@ TEST_F (PresetBar, ASecondInstanceFollowsThroughTheSharedList)
     EXPECT_EQ (secondItems(), juce::StringArray ({ "Amber", "Clean", "Crunch" }));
     EXPECT_EQ (menuItems(), juce::StringArray ({ "Amber", "Clean", "Crunch" }));
 
-    secondEditor.bar->presetMenu.setText ("Amber", juce::sendNotificationAsync);
+    secondBar.presetMenu.setText ("Amber", juce::sendNotificationAsync);
     settle();
-    EXPECT_EQ (second->presetManager.getCurrentPresetName(), "Amber");
+    EXPECT_EQ (second.processor->presetManager.getCurrentPresetName(), "Amber");
     third.reset();
 }
 
@@ -782,7 +780,7 @@ TEST_F (PresetBar, TheRowIsCentredOnTheMenuAndTheControlsAreGivenToTheOwner)
     EXPECT_NEAR (x (bar().redoButton), x (bar().undoButton) + b + g, 1.0e-3f);
 
     // Tooltips belong to the editor and open at three quarters of their button.
-    EXPECT_EQ (bar().saveTooltip.getParentComponent(), editor.get());
+    EXPECT_EQ (bar().saveTooltip.getParentComponent(), editor);
     EXPECT_FALSE (bar().saveTooltip.isVisible());
     const auto tip = bar().deleteTooltip.getFloatBounds();
     EXPECT_NEAR (tip.getX(), x (bar().deleteButton) + 0.75f * b, 1.0e-3f);
@@ -793,13 +791,12 @@ TEST_F (PresetBar, TheRowIsCentredOnTheMenuAndTheControlsAreGivenToTheOwner)
     juce::Component frame;
     frame.setSize (1250, 706);
     frame.addAndMakeVisible (*editor);
-    editor->setBounds (0, 0, 1250, 706);
     auto& save = openSaveDialog();
     EXPECT_NEAR (save.getFloatBounds().getWidth(), 0.55f * 706.0f, 1.0e-3f);
     EXPECT_NEAR (save.getFloatBounds().getHeight(), 0.34f * 706.0f, 1.0e-3f);
     EXPECT_NEAR (save.getFloatBounds().getCentreX(), 625.0f, 1.0e-3f);
     EXPECT_NEAR (save.getFloatBounds().getCentreY(), 353.0f, 1.0e-3f);
-    frame.removeChildComponent (editor.get());
+    frame.removeChildComponent (editor);
 
     // Without undo and redo neither the buttons nor their tooltips are shown.
     juce::Component owner;
@@ -817,7 +814,8 @@ TEST_F (PresetBar, WorkPostedForADeletedBarIsDropped)
     bar().callPresetMenuSetTextSafe ("Clean");
     bar().callSwitchPresetSafe (true);
     bar().modifiedCurrentPreset();
-    editor.reset();
+    processor->editorBeingDeleted (editor);
+    window->editor.reset();
     settle();
     EXPECT_EQ (manager().getCurrentPresetName(), "Default");
 }
@@ -842,7 +840,7 @@ TEST_F (PresetBar, Screenshots)
     auto* menuWindow = editor->getChildren().getLast();
     ASSERT_TRUE (bar().presetMenu.isPopupActive());
     ASSERT_NE (menuWindow, nullptr);
-    ASSERT_EQ (menuWindow->getParentComponent(), editor.get()) << "the menu opens inside the editor";
+    ASSERT_EQ (menuWindow->getParentComponent(), editor) << "the menu opens inside the editor";
     menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
     settle();
