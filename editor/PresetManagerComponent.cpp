@@ -116,7 +116,8 @@ void PresetManagerComponent::refreshPresetList()
     presetMenu.getRootMenu()->addSubMenu (names.isEmpty() ? "User" : "User_category", presetMenu.userMenu);
     showPresetName (manager->getCurrentPresetName());
 
-    saveButton.setEnabled (false);
+    // Unsaved changes stay savable when the list is rebuilt underneath them.
+    saveButton.setEnabled (manager->modified);
     deleteButton.setEnabled (! manager->isFactoryPreset (manager->getCurrentPresetName()));
 
     // Arrows a step into an empty or stale list left disabled work again once there are presets.

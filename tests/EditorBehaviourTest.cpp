@@ -146,7 +146,9 @@ TEST (EditorKeys, UndoAndRedoActOnlyThroughEnabledButtons)
     auto* gain = processor.parameters.getParameter (ParameterIds::kestrovanGain);
     const auto before = parameterValue (processor, ParameterIds::kestrovanGain);
     gain->setValueNotifyingHost (gain->getValue() > 0.5f ? 0.1f : 0.9f);
-    runMessages (100); // the tree takes the new value, with its undo step, on the message thread
+    // The tree takes the new value, with its undo step, on the message thread.
+    for (int i = 0; i < 200 && ! processor.undoManager.canUndo(); ++i)
+        runMessages (10);
     const auto after = parameterValue (processor, ParameterIds::kestrovanGain);
     processor.undoManager.beginNewTransaction();
     ASSERT_NE (before, after);

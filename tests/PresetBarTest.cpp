@@ -7,6 +7,7 @@
 #include "PresetManagerComponent.h"
 #include "Processor.h"
 #include "SharedPresetList.h"
+#include "WebsiteNewsManager.h"
 #include "WidgetTestSupport.h"
 #include "support/PresetTestHelpers.h"
 #include "support/TemporaryHome.h"
@@ -94,6 +95,16 @@ namespace
 
         void clickVeil() { editor->veil.mouseDown (mouseEvent (editor->veil, leftButton)); }
 
+        /** Lets the window's delayed news check, which may write the settings
+            files, run before a test looks at what else gets written. */
+        void waitForTheNewsCheck()
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::Timer::callAfterDelay (WebsiteNewsManager::checkDelayMs + 50, [done] { *done = true; });
+            ASSERT_TRUE (dispatchUntil ([done] { return done->load(); }));
+            settle();
+        }
+
         PresetManagerComponent& bar() { return *editor->presetBar; }
         StateAndPresetManager& manager() { return processor->presetManager; }
 
@@ -133,6 +144,7 @@ namespace
         void tweak (float gain = 7.5f)
         {
             setPlainValue (*processor, "kestrovan-gain", gain);
+            EXPECT_TRUE (dispatchUntil ([this] { return bar().getPresetMenuText() == manager().getCurrentPresetName(); }));
             settle();
         }
 
@@ -408,6 +420,7 @@ TEST_F (PresetBar, UnsafeNamesAreRefusedWithTheReasonAndNothingIsWrittenAnywhere
     start ({ "Crunch" });
     pick ("Crunch");
     tweak();
+    waitForTheNewsCheck();
     const auto before = snapshotFiles (home.getHome());
     auto& dialog = openSaveDialog();
 
@@ -424,6 +437,7 @@ TEST_F (PresetBar, UnsafeNamesAreRefusedWithTheReasonAndNothingIsWrittenAnywhere
         EXPECT_EQ (dialog.getShownFailure(), PresetFileName::validate (name).getErrorMessage());
         EXPECT_TRUE (dialog.getShownFailure().isNotEmpty());
         EXPECT_EQ (snapshotFiles (home.getHome()), before);
+        EXPECT_FALSE (juce::File ("/etc/Amp.xml").exists());
         EXPECT_EQ (bar().getPresetMenuText(), "Crunch*");
         EXPECT_TRUE (manager().modified);
     }
@@ -507,6 +521,7 @@ TEST_F (PresetBar, TheEditorClosesOpenDialogsWithoutSavingOrDeleting)
     start ({ "Crunch" });
     pick ("Crunch");
     tweak();
+    waitForTheNewsCheck();
     const auto before = snapshotFiles (home.getHome());
 
     openSaveDialog().setPresetName ("Other");
@@ -667,7 +682,8 @@ TEST_F (PresetBar, MidiPresetCommandsReachTheBar)
     pick ("Clean");
     processor->prepareToPlay (48000.0, 64);
 
-    auto play = [this] (int program)
+    // A program change on the audio thread; the bar then shows and loads the expected preset.
+    auto play = [this] (int program, const juce::String& expected)
     {
         std::thread audio ([this, program]
         {
@@ -678,28 +694,23 @@ TEST_F (PresetBar, MidiPresetCommandsReachTheBar)
             processor->processBlock (buffer, events);
         });
         audio.join();
+        EXPECT_TRUE (dispatchUntil ([&] {
+            return bar().getPresetMenuText() == expected && manager().getCurrentPresetName() == expected;
+        })) << "program " << program << " shows " << bar().getPresetMenuText() << ", expected " << expected;
         settle();
     };
 
-    play (1);
-    EXPECT_EQ (bar().getPresetMenuText(), "Crunch");
-    EXPECT_EQ (manager().getCurrentPresetName(), "Crunch");
-    play (2);
-    play (2);
-    EXPECT_EQ (manager().getCurrentPresetName(), "Warm Lead");
-    play (1);
-    EXPECT_EQ (manager().getCurrentPresetName(), "Clean");
-
-    play (3);
-    EXPECT_EQ (bar().getPresetMenuText(), "Warm Lead");
-    EXPECT_EQ (manager().getCurrentPresetName(), "Warm Lead");
+    play (1, "Crunch");
+    play (2, "Clean");
+    play (2, "Warm Lead");
+    play (1, "Clean");
+    play (3, "Warm Lead");
 
     // Naming the current preset while it is modified loads it again, dropping the change.
     const auto stored = plainValue (*processor, "kestrovan-gain");
     tweak (stored + 1.0f);
     ASSERT_EQ (bar().getPresetMenuText(), "Warm Lead*");
-    play (3);
-    EXPECT_EQ (manager().getCurrentPresetName(), "Warm Lead");
+    play (3, "Warm Lead");
     EXPECT_NEAR (plainValue (*processor, "kestrovan-gain"), stored, 1.0e-3f);
 }
 
@@ -724,10 +735,15 @@ TEST_F (PresetBar, ASecondInstanceFollowsThroughTheSharedList)
     };
     EXPECT_EQ (secondItems(), juce::StringArray ({ "Clean", "Crunch" }));
 
-    // The next instance finds the folder changed and every open bar follows the shared list.
+    // The next instance finds the folder changed and every open bar follows the
+    // shared list; changes not saved yet in the second stay savable.
+    setPlainValue (*second.processor, "kestrovan-gain", 3.0f);
+    ASSERT_TRUE (dispatchUntil ([&] { return secondBar.getPresetMenuText() == "Default*"; }));
     auto third = std::make_unique<Processor>();
     settle();
     EXPECT_EQ (secondItems(), juce::StringArray ({ "Amber", "Clean", "Crunch" }));
+    EXPECT_EQ (secondBar.getPresetMenuText(), "Default*");
+    EXPECT_TRUE (secondBar.saveButton.isEnabled());
     EXPECT_EQ (menuItems(), juce::StringArray ({ "Amber", "Clean", "Crunch" }));
 
     secondBar.presetMenu.setText ("Amber", juce::sendNotificationAsync);
