@@ -157,9 +157,13 @@ namespace
         /** The stored device setup asks for JACK with only the first input, which the defaults never do. */
         void expectStoredDeviceSetupInUse()
         {
-            EXPECT_TRUE (pollUntil ([&] { return probe.getConnections ("Kestrovan:in_1").contains ("system:capture_1"); }, startTimeoutMs));
-            EXPECT_TRUE (probe.getConnections ("Kestrovan:out_1").contains ("system:playback_1"));
-            EXPECT_TRUE (probe.getConnections ("Kestrovan:out_2").contains ("system:playback_2"));
+            // The program connects its ports one after the other: wait for all three.
+            EXPECT_TRUE (pollUntil ([&]
+            {
+                return probe.getConnections ("Kestrovan:in_1").contains ("system:capture_1")
+                    && probe.getConnections ("Kestrovan:out_1").contains ("system:playback_1")
+                    && probe.getConnections ("Kestrovan:out_2").contains ("system:playback_2");
+            }, startTimeoutMs));
             EXPECT_TRUE (probe.getConnections ("Kestrovan:in_2").isEmpty());
         }
 
