@@ -1,8 +1,18 @@
 #include "MetronomeBPMSlider.h"
 
-MetronomeBPMSlider::MetronomeBPMSlider (const juce::String& name) : FloatPrecisionRotarySlider (name)
+#include "SliderStateColour.h"
+
+MetronomeBPMSlider::MetronomeBPMSlider (const juce::String& name) : TooltipSlider (name)
 {
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    setRange (60.0, 240.0, 1.0);
-    setValue (120.0, juce::sendNotificationAsync);
+    setRange (minimumBpm, maximumBpm, 1.0);
+    setValue (defaultBpm, juce::sendNotificationAsync);
+}
+
+void MetronomeBPMSlider::paint (juce::Graphics& g)
+{
+    g.setColour (SliderStateColour::of (*this, *colours));
+    g.setFont (fonts->get (25).withHeight (0.55f * getFloatHeight()));
+    g.drawText (juce::String ((int) getValue()), getLocalFloatBounds(), juce::Justification::centred, false);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "TooltipConnection.h"
+#include "TooltipSlider.h"
 #include "VontraDorvoFlatHorizontalSlider.h"
 
-/** The metronome's gain, -24 to +12 dB. Minimal form: the flat slider's drawing. */
-class MetronomeGainSlider : public VontraDorvoFlatHorizontalSlider,
-                            public TooltipConnection
+/** The metronome's level, -24 to +12 dB: a thin track with a hexagonal thumb. */
+class MetronomeGainSlider : public TooltipSlider<VontraDorvoFlatHorizontalSlider>
 {
 public:
-    MetronomeGainSlider();
+    explicit MetronomeGainSlider (const juce::String& name = "metronome gain slider");
+
+    void paint (juce::Graphics&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetronomeGainSlider)

@@ -2,11 +2,12 @@
 
 #include "FloatPrecisionComponent.h"
 
-/** The metronome's beat dot. Minimal form: a plain dot. */
+/** The metronome's beat light: a dot that alternates between two blues on
+    every beat while the metronome plays. */
 class MetronomeIndicator : public FloatPrecisionComponent
 {
 public:
-    MetronomeIndicator() = default;
+    explicit MetronomeIndicator (const juce::String& name = {}) : FloatPrecisionComponent (name) {}
 
     void paint (juce::Graphics&) override;
 

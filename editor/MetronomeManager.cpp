@@ -12,10 +12,25 @@ MetronomeManager::~MetronomeManager()
     stopTimer();
 }
 
-void MetronomeManager::setMetronomeEngine (MetronomeEngine* newEngine) { engine = newEngine; }
-int MetronomeManager::getBpm() const { return engine != nullptr ? engine->getTempo() : 120; }
-float MetronomeManager::getGain() const { return engine != nullptr ? engine->getGain() : 0.0f; }
-bool MetronomeManager::isPlaying() const { return engine != nullptr && engine->isRunning(); }
+void MetronomeManager::setMetronomeEngine (MetronomeEngine* newEngine)
+{
+    engine = newEngine;
+}
+
+int MetronomeManager::getBpm() const
+{
+    return engine != nullptr ? engine->getTempo() : 120;
+}
+
+float MetronomeManager::getGain() const
+{
+    return engine != nullptr ? engine->getGain() : 0.0f;
+}
+
+bool MetronomeManager::isPlaying() const
+{
+    return engine != nullptr && engine->isRunning();
+}
 
 void MetronomeManager::setBpm (int bpm)
 {
@@ -45,6 +60,7 @@ void MetronomeManager::tap()
 {
     if (engine == nullptr)
         return;
+
     tapPollCount = 0;
     engine->tap();
 }
@@ -58,11 +74,12 @@ void MetronomeManager::timerCallback()
     {
         if (engine->consumeBeatFlag())
             onBeat (engine->getCurrentBeat());
+
         if (engine->consumeAccentFlag())
             onAccent (engine->getCurrentBeat());
     }
 
-    if (engine->isTapping() && ++tapPollCount >= tapResetPolls)
+    if (engine->isTapping() && ++tapPollCount >= tapTimeoutPolls)
     {
         engine->resetTapTempo();
         tapPollCount = 0;

@@ -5,29 +5,34 @@
 
 class MetronomeEngine;
 
-/** Connects the metronome controls with the processor's metronome engine and
-    polls it every 60 ms. Without an engine (the plug-in) it does nothing.
-    Minimal form: forwards to the engine; the poll reports beats and tempo. */
-class MetronomeManager : public juce::Timer
+/** Connects the editor's metronome controls to the processor's metronome
+    engine. It polls the engine every 60 ms for beats, accents and tempo
+    changes, and ends a tap sequence 120 polls (7.2 s) after the last tap.
+    Without an engine (the plug-in) every call does nothing and the getters
+    give the engine's defaults. */
+class MetronomeManager : private juce::Timer
 {
 public:
     static constexpr int pollIntervalMs = 60;
-    static constexpr int tapResetPolls = 120;
+    static constexpr int tapTimeoutPolls = 120;
 
     MetronomeManager();
     ~MetronomeManager() override;
 
     void setMetronomeEngine (MetronomeEngine* engine);
+    bool hasEngine() const noexcept { return engine != nullptr; }
+
     int getBpm() const;
     float getGain() const;
     bool isPlaying() const;
+
     void setBpm (int bpm);
     void setGain (float gainDb);
     void start();
     void stop();
     void tap();
-    bool hasEngine() const noexcept { return engine != nullptr; }
 
+    /** One poll: the work of the 60 ms timer. */
     void timerCallback() override;
 
     std::function<void (int)> onBeat = [] (int) {};

@@ -2,11 +2,13 @@
 
 #include "VontraDorvoTooltipButton.h"
 
-/** The metronome's tap-tempo button. Minimal form: the tooltip button's drawing. */
+/** The tap-tempo button: a small filled square in the state colour. */
 class MetronomeTapTempoButton : public VontraDorvoTooltipButton
 {
 public:
-    MetronomeTapTempoButton() : VontraDorvoTooltipButton ("metronome tap tempo", {}) {}
+    explicit MetronomeTapTempoButton (const juce::String& name = "metronome tap tempo") : VontraDorvoTooltipButton (name, {}) {}
+
+    void drawButtonText (juce::Graphics&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetronomeTapTempoButton)

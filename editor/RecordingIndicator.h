@@ -2,12 +2,15 @@
 
 #include "FloatPrecisionComponent.h"
 
-/** The blinking dot of a running take. Minimal form: a red dot that blinks with its timer. */
+/** The red dot that blinks while a take runs. */
 class RecordingIndicator : public FloatPrecisionComponent,
                            public juce::Timer
 {
 public:
-    RecordingIndicator() = default;
+    static constexpr int blinkIntervalMs = 800;
+
+    explicit RecordingIndicator (const juce::String& name = "recording indicator") : FloatPrecisionComponent (name) {}
+    ~RecordingIndicator() override { stopTimer(); }
 
     void paint (juce::Graphics&) override;
     void timerCallback() override;

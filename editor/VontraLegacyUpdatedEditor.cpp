@@ -363,14 +363,21 @@ void VontraLegacyUpdatedEditor::addRecorderPopupWindow()
     addChildComponent (confirmDeleteRecordingPopup);
     confirmDeleteRecordingPopup.onShow = [this]
     {
-        recordingPopup.innerVeil.setVisible (true);
+        recordingPopup.getInnerVeil().setVisible (true);
         confirmDeleteRecordingPopup.grabKeyboardFocus();
     };
-    confirmDeleteRecordingPopup.onClose = [this] { recordingPopup.innerVeil.setVisible (false); };
+    confirmDeleteRecordingPopup.onClose = [this] { recordingPopup.getInnerVeil().setVisible (false); };
 
     recordingPopup.onSave = [this] (const juce::String& fileName)
     {
-        recordingFileManager.saveAs (fileName);
+        // A take that could not be copied stays in the dialog with the reason.
+        const auto saved = recordingFileManager.saveAs (fileName);
+        if (saved.failed())
+        {
+            recordingPopup.showError (saved.getErrorMessage());
+            return;
+        }
+
         recordingPopup.close();
         startRecordingButton.setEnabled (true);
     };

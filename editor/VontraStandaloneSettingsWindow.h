@@ -2,27 +2,38 @@
 
 #include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_audio_utils/juce_audio_utils.h>
+#include "VontraDeviceSelector.h"
 #include "VontraPopupWindow.h"
+#include "VontraStandaloneLookAndFeel.h"
 
-/** The standalone program's audio and MIDI settings pop-up. Minimal form:
-    JUCE's own device selector and a mute toggle, plainly laid out. */
+/** The standalone program's settings pop-up: the input mute and the audio
+    and MIDI device selector of the program's device manager. A new selector
+    is built every time the window opens, so it always shows the devices of
+    the moment. Outside the standalone program it stays empty. */
 class VontraStandaloneSettingsWindow : public VontraPopupWindow
 {
 public:
     explicit VontraStandaloneSettingsWindow (juce::AudioProcessorValueTreeState& tree);
     ~VontraStandaloneSettingsWindow() override;
 
-    /** A new device selector on the standalone holder's devices; nothing outside the standalone program. */
+    /** Builds a new device selector on the standalone holder's device manager
+        and ties the mute toggle to the holder's input mute. */
     void createDeviceSelector();
 
     void layoutContent() override;
 
-    juce::ToggleButton muteToggle { "M U T E" };
+    VontraDeviceSelector* getDeviceSelector() const noexcept { return deviceSelector.get(); }
+    juce::ToggleButton& getMuteToggle() noexcept { return muteToggle; }
 
 private:
-    juce::AudioProcessorValueTreeState& parameters;
-    std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
+    /** The size the rows scale with: the editor's height, or its width when it stands upright. */
+    float scaleReference() const;
+
+    juce::AudioProcessor& processor;
+    VontraStandaloneLookAndFeel lookAndFeel;
+    std::unique_ptr<VontraDeviceSelector> deviceSelector;
+    juce::Label muteLabel { "muteLabel", "Mute:" };
+    juce::ToggleButton muteToggle { "M U T E" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraStandaloneSettingsWindow)
 };

@@ -116,7 +116,7 @@ TEST (EditorKeys, StandaloneKeysClickTheirControls)
     EXPECT_TRUE (editor.recordingPopup.isVisible());
     EXPECT_TRUE (editor.veil.isVisible());
     EXPECT_FALSE (editor.startRecordingButton.isEnabled());
-    EXPECT_TRUE (editor.recordingPopup.nameField.getText().isNotEmpty());
+    EXPECT_TRUE (editor.recordingPopup.getFileNameField().getText().isNotEmpty());
 
     // A veil click drops the take and gives the record button back.
     clickVeil (editor);
