@@ -30,8 +30,11 @@ TEST (Vst3Editor, HostOpensTheProductWindowAgainAndAgain)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+
+        // As a host shows it: inside a window of its own.
+        auto window = std::make_unique<juce::DocumentWindow> ("Kestrovan", juce::Colours::black, 0);
+        window->setContentNonOwned (editor.get(), true);
+        window->setVisible (true);
 
         // The first tick of the plug-in's editor nudges its size and returns to it.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (opening == 0 ? 400 : 60);
@@ -43,6 +46,8 @@ TEST (Vst3Editor, HostOpensTheProductWindowAgainAndAgain)
         juce::MidiBuffer midi;
         plugin.processBlock (buffer, midi);
 
+        window->clearContentComponent();
+        window.reset();
         plugin.editorBeingDeleted (editor.get());
         editor.reset();
     }
