@@ -248,6 +248,8 @@ TEST (EditorFrame, ProductWindowPaintsItsDarkBackgroundAndTheCornerMark)
     auto& e = fixture.openEditor();
     const auto image = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
 
+    EXPECT_NE (dynamic_cast<NewLookAndFeel*> (&e.getLookAndFeel()), nullptr);
+
     // An empty part of the window shows the editor's background colour.
     EXPECT_EQ (image.getPixelAt (600, 400), juce::Colour (0xFF0A0A0A));
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Editor.h"
-#include "Processor.h"
-#include "support/WrapperTypeScope.h"
+#include "EditorTestSupport.h"
 
 namespace
 {
@@ -41,6 +39,10 @@ TEST (ProductWindowScreenshots, BothDeliverablesAtTheDefaultAndLimitSizes)
         {
             editor->setSize (size.x, size.y);
             EXPECT_EQ (editor->getBounds().getBottomRight(), size);
+
+            // Meters as a guitar moves them.
+            EditorTestSupport::processLoudBlock (processor, 0.3f);
+            dynamic_cast<Editor&> (*editor).timerCallback();
 
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
             writePng (image, juce::String (deliverable.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png");
