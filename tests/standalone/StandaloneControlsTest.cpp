@@ -152,11 +152,10 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     ASSERT_TRUE (pumpUntil ([&] { return editor->recordingIndicator.isVisible(); }));
     EXPECT_FALSE (editor->recordingFolderButton.isEnabled());
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    pumpUntil ([] { return false; }, 1500);
+    // One second of the device's own frames passes while the take runs.
+    ASSERT_EQ (probe.record (sampleRate, serverTimeoutMs).size(), (size_t) sampleRate);
     editor->stopRecordingButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return editor->recordingPopup.isVisible(); }));
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     EXPECT_FALSE (editor->startRecordingButton.isEnabled()) << "until the take is named or dropped";
 
     auto& field = editor->recordingPopup.getFileNameField();
@@ -175,7 +174,8 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     EXPECT_EQ (reader->sampleRate, (double) sampleRate);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
-    EXPECT_NEAR ((double) reader->lengthInSamples / sampleRate, seconds, 0.25);
+    EXPECT_GE (reader->lengthInSamples, sampleRate);
+    EXPECT_LT (reader->lengthInSamples, sampleRate + sampleRate / 4) << "start and stop land within a few blocks";
 
     juce::AudioBuffer<float> take (1, (int) reader->lengthInSamples);
     reader->read (&take, 0, take.getNumSamples(), 0, true, false);
