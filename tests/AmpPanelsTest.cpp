@@ -145,11 +145,12 @@ namespace
         return (floatBounds != nullptr ? floatBounds->getFloatBounds() : component.getBounds().toFloat()) + parentOrigin;
     }
 
-    bool isRed (juce::Colour c) { return c.getRed() > 150 && c.getRed() > 2 * c.getGreen() && c.getRed() > 2 * c.getBlue(); }
+    /** The glowing red of a lit LED; the dark lens of an unlit one and the red paint stay below it. */
+    bool isLitRed (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150; }
 
     int redPixelsIn (const juce::Image& image, juce::Rectangle<float> area)
     {
-        return countPixels (image.getClippedImage (area.getSmallestIntegerContainer()), isRed);
+        return countPixels (image.getClippedImage (area.getSmallestIntegerContainer()), isLitRed);
     }
 
     float meanBrightness (const juce::Image& image)
@@ -307,9 +308,9 @@ TEST (AmpPanels, LedsSwitchesShadingAndSectionButtonsFollowTheHost)
 
         const auto picture = render (*rig.window);
         auto& stomp = rig.stomp();
-        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, stomp.led)) > 30, c.stompLed);
-        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, stomp.boostLed)) > 30, c.boostLed);
-        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, rig.amp().led)) > 30, c.powerAmpOn);
+        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, stomp.led)) > 20, c.stompLed);
+        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, stomp.boostLed)) > 20, c.boostLed);
+        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, rig.amp().led)) > 20, c.powerAmpOn);
 
         // The power-amp switch shows its lower (on) half exactly when on; the
         // footswitch only while it is held; the boost cap shows while the boost is off.
