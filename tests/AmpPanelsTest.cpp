@@ -63,12 +63,7 @@ namespace
         explicit Rig (const juce::String& midiMapAttributes = {})
         {
             if (midiMapAttributes.isNotEmpty())
-            {
-                const auto file = home.getDocuments().getChildFile ("Vontra DSP/Kestrovan/MidiMap.xml");
-                file.getParentDirectory().createDirectory();
-                file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Kestrovan_MidiMap "
-                                      + midiMapAttributes + "/>\n");
-            }
+                home.writeMidiMap (midiMapAttributes);
             processor = std::make_unique<Processor>();
             window = std::make_unique<AmpWindow> (processor->parameters);
         }
@@ -145,21 +140,9 @@ namespace
         return (floatBounds != nullptr ? floatBounds->getFloatBounds() : component.getBounds().toFloat()) + parentOrigin;
     }
 
-    /** The glowing red of a lit LED; the dark lens of an unlit one and the red paint stay below it. */
-    bool isLitRed (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150; }
-
     int redPixelsIn (const juce::Image& image, juce::Rectangle<float> area)
     {
         return countPixels (image.getClippedImage (area.getSmallestIntegerContainer()), isLitRed);
-    }
-
-    float meanBrightness (const juce::Image& image)
-    {
-        double sum = 0.0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                sum += image.getPixelAt (x, y).getBrightness();
-        return (float) (sum / (image.getWidth() * image.getHeight()));
     }
 
     void saveScreenshot (const juce::Image& image, const juce::String& name)

@@ -43,6 +43,21 @@ namespace WidgetTestSupport
         return count;
     }
 
+    inline float meanBrightness (const juce::Image& image)
+    {
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return (float) (sum / juce::jmax (1, image.getWidth() * image.getHeight()));
+    }
+
+    /** The glowing red of a lit LED; a dark lens or red paint stays below it. */
+    inline bool isLitRed (juce::Colour c)
+    {
+        return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150;
+    }
+
     inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
     {
         return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance

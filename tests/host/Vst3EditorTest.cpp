@@ -2,10 +2,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "WidgetTestSupport.h"
 #include "support/ScreenCapture.h"
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
 #include "support/Vst3PluginHost.h"
+
+using namespace WidgetTestSupport;
 
 namespace
 {
@@ -16,19 +19,6 @@ namespace
     const juce::Rectangle<int> powerAmpLed { 925, 269, 15, 15 };
     const juce::Rectangle<int> powerAmpSwitch { 690, 246, 37, 37 };
     const juce::Rectangle<int> ampSectionButton { 603, 645, 44, 44 };
-
-    void writeMidiMap (const TemporaryHome& home, const juce::String& attributes)
-    {
-        const auto file = home.getDocuments().getChildFile ("Vontra DSP/Kestrovan/MidiMap.xml");
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Kestrovan_MidiMap "
-                                           + attributes + "/>\n"));
-    }
-
-    void runMessages (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
 
     /** The hosted editor in a window of the host, as a host shows it. */
     struct HostWindow : juce::Component
@@ -61,15 +51,7 @@ namespace
 
     int glowingRedPixels (const juce::Image& image)
     {
-        int count = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                if (c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150)
-                    ++count;
-            }
-        return count;
+        return countPixels (image, isLitRed);
     }
 
     double meanDifference (const juce::Image& a, const juce::Image& b)
@@ -80,15 +62,6 @@ namespace
                 sum += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness());
         return sum / (a.getWidth() * a.getHeight());
     }
-
-    float meanBrightness (const juce::Image& image)
-    {
-        double sum = 0.0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                sum += image.getPixelAt (x, y).getBrightness();
-        return (float) (sum / (image.getWidth() * image.getHeight()));
-    }
 }
 
 TEST (Vst3HostEditor, LedsAndSwitchesFollowTheHostAndMidi)
@@ -97,7 +70,7 @@ TEST (Vst3HostEditor, LedsAndSwitchesFollowTheHostAndMidi)
         GTEST_SKIP() << "needs a display";
 
     TemporaryHome home;
-    writeMidiMap (home, "kestrovan-boost=\"C65_127\"");
+    ASSERT_TRUE (home.writeMidiMap ("kestrovan-boost=\"C65_127\""));
 
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());
