@@ -1,7 +1,7 @@
 #include "SectionsBarSection.h"
 
-SectionsBarSection::SectionsBarSection (juce::AudioProcessorValueTreeState& tree)
-    : FloatPrecisionComponent ("Sections Bar Section"),
+SectionsBarSection::SectionsBarSection (const juce::String& name, juce::AudioProcessorValueTreeState& tree)
+    : FloatPrecisionComponent (name),
       sectionsBar ("Sections bar", tree)
 {
     addAndMakeVisible (sectionsBar);

@@ -10,7 +10,7 @@
 class SectionsBarSection : public FloatPrecisionComponent
 {
 public:
-    explicit SectionsBarSection (juce::AudioProcessorValueTreeState& tree);
+    SectionsBarSection (const juce::String& name, juce::AudioProcessorValueTreeState& tree);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -24,7 +24,7 @@ namespace
         refreshed the way the window does it. */
     struct AmpWindow : juce::Component
     {
-        explicit AmpWindow (juce::AudioProcessorValueTreeState& tree) : main (tree), sectionsBar (tree)
+        explicit AmpWindow (juce::AudioProcessorValueTreeState& tree) : main (tree), sectionsBar ("Sections Bar Section", tree)
         {
             addChildComponent (main);
             addAndMakeVisible (sectionsBar);
