@@ -528,10 +528,21 @@ TEST (AmpPanels, SwitchedOffCabinetIsShadedAndItsMixDisabled)
     ASSERT_TRUE (cab.mix.slider.isEnabled());
     const auto lit = render (cab);
 
+    // The power symbol is drawn in grey 160 while on, 60 while off.
+    auto symbolPixels = [&] (int level)
+    {
+        const auto grey = juce::Colour::fromRGB ((juce::uint8) level, (juce::uint8) level, (juce::uint8) level);
+        return countPixels (render (cab.onButton.button), [grey] (juce::Colour c) { return c.getAlpha() > 200 && near (c, grey, 4); });
+    };
+    EXPECT_GT (symbolPixels (160), 10);
+    EXPECT_EQ (symbolPixels (60), 0);
+
     rig.set (ParameterIds::cabOn, 0.0f);
     EXPECT_TRUE (cab.isShaded());
     EXPECT_FALSE (cab.mix.slider.isEnabled());
     const auto shaded = render (cab);
+    EXPECT_GT (symbolPixels (60), 10);
+    EXPECT_EQ (symbolPixels (160), 0);
 
     // The artwork darkens to 45 %; the transparent corners stay transparent.
     const auto inner = lit.getBounds().reduced (lit.getWidth() / 8, lit.getHeight() / 8);
