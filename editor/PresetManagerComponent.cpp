@@ -1,10 +1,12 @@
 #include "PresetManagerComponent.h"
 
+#include "DeleteComponent.h"
+#include "SaveComponent.h"
 #include "StateAndPresetManager.h"
 
 PresetManagerComponent::PresetManagerComponent (juce::Component* ownerComponent, StateAndPresetManager* presetManager,
                                                 bool showUndoAndRedo)
-    : showUndoRedo (showUndoAndRedo), owner (ownerComponent), manager (presetManager)
+    : FloatPrecisionComponent ("preset bar"), showUndoRedo (showUndoAndRedo), owner (ownerComponent), manager (presetManager)
 {
     presetMenu.setJustificationType (juce::Justification::centred);
     presetMenu.setTextWhenNoChoicesAvailable ("No Presets");
@@ -29,11 +31,15 @@ PresetManagerComponent::PresetManagerComponent (juce::Component* ownerComponent,
 
 PresetManagerComponent::~PresetManagerComponent()
 {
+    delete saveDialog.getComponent();
+    delete deleteDialog.getComponent();
     manager->detachComponent (this);
 }
 
 void PresetManagerComponent::setButtonLamdas()
 {
+    saveButton.onClick = [this] { openSavePopup(); };
+    deleteButton.onClick = [this] { openDeletePopup(); };
     previousButton.onClick = [this] { switchPreset (false); };
     nextButton.onClick = [this] { switchPreset (true); };
     undoButton.onClick = [this] { undo(); };
@@ -155,4 +161,78 @@ void PresetManagerComponent::resized()
     undoButton.setBounds (area.removeFromRight (button));
     nextButton.setBounds (area.removeFromRight (button));
     presetMenu.setBounds (area);
+}
+
+void PresetManagerComponent::openSavePopup()
+{
+    if (owner == nullptr || saveDialog != nullptr)
+        return;
+
+    auto* dialog = new SaveComponent (this);
+    saveDialog = dialog;
+    dialog->onConfirm = [this, dialog]
+    {
+        manager->savePresetAs (dialog->nameField.getText());
+        saveOpen = false;
+        onSaveClosed();
+    };
+    dialog->onCancel = [this]
+    {
+        saveOpen = false;
+        onSaveClosed();
+    };
+
+    owner->addAndMakeVisible (dialog);
+    const auto h = (float) owner->getHeight();
+    dialog->setFloatBounds (0.5f * (float) owner->getWidth() - 0.4f * h, 0.3f * h, 0.8f * h, 0.4f * h);
+    const auto shownName = getPresetMenuText();
+    dialog->nameField.setText (shownName.endsWith ("*") ? shownName.dropLastCharacters (1) : shownName,
+                               juce::sendNotification);
+    saveOpen = true;
+    onSaveOpened();
+    dialog->nameField.grabKeyboardFocus();
+}
+
+void PresetManagerComponent::openDeletePopup()
+{
+    if (owner == nullptr || deleteDialog != nullptr)
+        return;
+
+    auto* dialog = new DeleteComponent (this);
+    deleteDialog = dialog;
+    dialog->onConfirm = [this]
+    {
+        manager->deleteCurrentPreset();
+        deleteOpen = false;
+        onDeleteClosed();
+    };
+    dialog->onCancel = [this]
+    {
+        deleteOpen = false;
+        onDeleteClosed();
+    };
+
+    owner->addAndMakeVisible (dialog);
+    const auto h = (float) owner->getHeight();
+    dialog->setFloatBounds (0.5f * (float) owner->getWidth() - 0.4f * h, 0.35f * h, 0.8f * h, 0.3f * h);
+    deleteOpen = true;
+    onDeleteOpened();
+}
+
+void PresetManagerComponent::closeSavePopup()
+{
+    delete saveDialog.getComponent();
+    saveOpen = false;
+}
+
+void PresetManagerComponent::closeDeletePopup()
+{
+    delete deleteDialog.getComponent();
+    deleteOpen = false;
+}
+
+juce::Rectangle<float> PresetManagerComponent::boundsInOwner (const juce::Component& control) const
+{
+    // The controls are laid out on whole pixels inside the bar.
+    return control.getBounds().toFloat() + getPosition().toFloat();
 }

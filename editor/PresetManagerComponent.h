@@ -2,14 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FloatPrecisionComponent.h"
+
 #include <functional>
 
+class DeleteComponent;
+class SaveComponent;
 class StateAndPresetManager;
 
 /** The editor's preset bar: preset menu, previous and next arrows, save,
-    delete, undo and redo. This is its working core (menu, buttons and the
-    manager's hooks); the editor's styling and dialogs build on it. */
-class PresetManagerComponent : public juce::Component
+    delete, undo and redo. This is its working core (menu, buttons, plain
+    dialogs and the manager's hooks); the editor's styling builds on it. */
+class PresetManagerComponent : public FloatPrecisionComponent
 {
 public:
     PresetManagerComponent (juce::Component* owner, StateAndPresetManager* manager, bool showUndoRedo);
@@ -27,6 +31,22 @@ public:
     void modifiedCurrentPreset();
 
     juce::String getPresetMenuText() const { return presetMenu.getText(); }
+
+    /** The save and delete dialogs, shown in the owner above its veil. */
+    void openSavePopup();
+    void openDeletePopup();
+    /** Removes an open dialog without running any of its callbacks. */
+    void closeSavePopup();
+    void closeDeletePopup();
+    /** The bar's tooltips become hidden children of the owner (this bar has none). */
+    void addTooltipsToOwner() {}
+
+    /** Rectangles of the arrows and the menu in the owner's coordinates. */
+    juce::Rectangle<float> getPreviousButtonBounds() const { return boundsInOwner (previousButton); }
+    juce::Rectangle<float> getPresetMenuBounds() const { return boundsInOwner (presetMenu); }
+    juce::Rectangle<float> getNextButtonBounds() const { return boundsInOwner (nextButton); }
+
+    bool saveOpen = false, deleteOpen = false;
 
     std::function<void()> onSaveOpened = [] {}, onDeleteOpened = [] {}, onSaveClosed = [] {}, onDeleteClosed = [] {},
                           onPresetChanged = [] {}, onPreviousRightClick = [] {}, onNextRightClick = [] {},
@@ -48,6 +68,10 @@ protected:
 
 private:
     void setButtonLamdas();
+    juce::Rectangle<float> boundsInOwner (const juce::Component& control) const;
+
+    juce::Component::SafePointer<SaveComponent> saveDialog;
+    juce::Component::SafePointer<DeleteComponent> deleteDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <thread>
 
+#include "EditorTestSupport.h"
 #include "EmbeddedImages.h"
 #include "MainSection.h"
 #include "PluginParameters.h"
 #include "Processor.h"
-#include "SectionsBarSection.h"
 #include "VontraMidiMenu.h"
 #include "WidgetTestSupport.h"
 #include "support/TemporaryHome.h"
@@ -16,70 +16,28 @@ using namespace WidgetTestSupport;
 
 namespace
 {
-    constexpr int windowWidth = 1250;
     constexpr int windowHeight = 706;
 
-    /** The amplifier's share of the product window: the main section over the
-        whole window and the sections bar near its bottom, laid out, loaded and
-        refreshed the way the window does it. */
-    struct AmpWindow : juce::Component
-    {
-        explicit AmpWindow (juce::AudioProcessorValueTreeState& tree) : main (tree), sectionsBar ("Sections Bar Section", tree)
-        {
-            addChildComponent (main);
-            addAndMakeVisible (sectionsBar);
-            setSize (windowWidth, windowHeight);
-            if (! main.imagesRequested)
-            {
-                main.imagesRequested = true;
-                main.loadImages (true);
-            }
-            main.setVisible (true);
-            main.updateIndicators();
-            main.refreshContents();
-            resized();
-        }
-
-        void resized() override
-        {
-            const auto w = (float) getWidth();
-            const auto h = (float) getHeight();
-            main.setMidiMenuScale (0.045f * h);
-            main.setScale (0.03f * h);
-            main.setFloatBounds (0.0f, 0.0f, w, h);
-            sectionsBar.setFloatBounds (0.5f * w - 0.1125f * w, 0.945f * h - 0.0425f * h, 0.225f * w, 0.085f * h);
-        }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0a0a0a)); }
-
-        MainSection main;
-        SectionsBarSection sectionsBar;
-    };
-
-    /** A processor and the amplifier window on its parameters, in a home of their own
-        (with a MIDI map written before the processor reads it, if one is given). */
+    /** The product window on a processor, in a home of its own (with a MIDI map
+        written before the processor reads it, if one is given). */
     struct Rig
     {
         explicit Rig (const juce::String& midiMapAttributes = {})
         {
             if (midiMapAttributes.isNotEmpty())
                 home.writeMidiMap (midiMapAttributes);
-            processor = std::make_unique<Processor>();
-            window = std::make_unique<AmpWindow> (processor->parameters);
+            fixture = std::make_unique<EditorTestSupport::EditorFixture>();
+            fixture->openEditor();
         }
 
-        ~Rig()
-        {
-            window.reset();
-            processor.reset();
-        }
-
-        juce::AudioProcessorValueTreeState& tree() { return processor->parameters; }
-        MainSection& main() { return window->main; }
-        KestrovanSubsection& stomp() { return window->main.kestrovanSubsection; }
-        PowerampSubsection& amp() { return window->main.powerampSubsection; }
-        CabSubsection& cab() { return window->main.cabSubsection; }
-        NewDorvoSectionsBar& bar() { return window->sectionsBar.sectionsBar; }
+        Editor& window() { return *fixture->editor; }
+        Processor& processor() { return *fixture->processor; }
+        juce::AudioProcessorValueTreeState& tree() { return processor().parameters; }
+        MainSection& main() { return window().mainSection; }
+        KestrovanSubsection& stomp() { return main().kestrovanSubsection; }
+        PowerampSubsection& amp() { return main().powerampSubsection; }
+        CabSubsection& cab() { return main().cabSubsection; }
+        NewDorvoSectionsBar& bar() { return window().sectionsBarSection.sectionsBar; }
 
         void set (const juce::String& id, float value)
         {
@@ -101,15 +59,10 @@ namespace
         }
 
         /** Opens the window again, as a host does when the user reopens the editor. */
-        void reopen()
-        {
-            window.reset();
-            window = std::make_unique<AmpWindow> (processor->parameters);
-        }
+        void reopen() { fixture->openEditor(); }
 
         TemporaryHome home;
-        std::unique_ptr<Processor> processor;
-        std::unique_ptr<AmpWindow> window;
+        std::unique_ptr<EditorTestSupport::EditorFixture> fixture;
     };
 
     bool waitUntil (std::function<bool()> condition, int milliseconds = 2000)
@@ -135,32 +88,19 @@ namespace
     /** A control's exact rectangle in the coordinates of one of its ancestors. */
     juce::Rectangle<float> floatBoundsIn (juce::Component& ancestor, juce::Component& component)
     {
-        const auto* floatBounds = dynamic_cast<FloatPrecision*> (&component);
-        const auto parentOrigin = ancestor.getLocalPoint (component.getParentComponent(), juce::Point<int>()).toFloat();
-        return (floatBounds != nullptr ? floatBounds->getFloatBounds() : component.getBounds().toFloat()) + parentOrigin;
+        return EditorTestSupport::boundsInEditor (ancestor, dynamic_cast<FloatPrecision&> (component));
     }
 
     int redPixelsIn (const juce::Image& image, juce::Rectangle<float> area)
     {
         return countPixels (image.getClippedImage (area.getSmallestIntegerContainer()), isLitRed);
     }
-
-    void saveScreenshot (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-    }
 }
 
 TEST (AmpPanels, ControlsSitOnTheirArtworkRectanglesAt1250By706)
 {
     Rig rig;
-    auto& window = *rig.window;
+    auto& window = rig.window();
 
     // Expected rectangles worked out by hand from the artwork rectangles: each
     // panel's size and centre from the window's, the controls scaled by the
@@ -201,11 +141,7 @@ TEST (AmpPanels, ControlsSitOnTheirArtworkRectanglesAt1250By706)
 
     for (auto& [panel, expected] : panels)
     {
-        const auto actual = floatBoundsIn (window, *panel);
-        EXPECT_NEAR (actual.getX(), expected.getX(), 0.5f);
-        EXPECT_NEAR (actual.getY(), expected.getY(), 0.5f);
-        EXPECT_NEAR (actual.getWidth(), expected.getWidth(), 0.5f);
-        EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 0.5f);
+        EXPECT_TRUE (EditorTestSupport::rectanglesNear (floatBoundsIn (window, *panel), expected, 0.5f)) << panel->getName();
     }
 
     for (const auto& row : rows)
@@ -213,11 +149,7 @@ TEST (AmpPanels, ControlsSitOnTheirArtworkRectanglesAt1250By706)
         SCOPED_TRACE (row.name);
         auto* control = findNamed (window, row.name);
         ASSERT_NE (control, nullptr);
-        const auto actual = floatBoundsIn (window, *control);
-        EXPECT_NEAR (actual.getX(), row.x, 0.5f);
-        EXPECT_NEAR (actual.getY(), row.y, 0.5f);
-        EXPECT_NEAR (actual.getWidth(), row.width, 0.5f);
-        EXPECT_NEAR (actual.getHeight(), row.height, 0.5f);
+        EXPECT_TRUE (EditorTestSupport::rectanglesNear (floatBoundsIn (window, *control), { row.x, row.y, row.width, row.height }, 0.5f));
 
         // Nothing hangs over the edge of its panel.
         if (auto* panel = dynamic_cast<EditorSection*> (control->getParentComponent()))
@@ -289,11 +221,11 @@ TEST (AmpPanels, LedsSwitchesShadingAndSectionButtonsFollowTheHost)
                                              && rig.amp().led.lit == c.powerAmpOn && rig.cab().isShaded() != c.cabOn; }));
         EXPECT_EQ (rig.cab().mix.slider.isEnabled(), c.cabOn);
 
-        const auto picture = render (*rig.window);
+        const auto picture = render (rig.window());
         auto& stomp = rig.stomp();
-        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, stomp.led)) > 20, c.stompLed);
-        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, stomp.boostLed)) > 20, c.boostLed);
-        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (*rig.window, rig.amp().led)) > 20, c.powerAmpOn);
+        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (rig.window(), stomp.led)) > 20, c.stompLed);
+        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (rig.window(), stomp.boostLed)) > 20, c.boostLed);
+        EXPECT_EQ (redPixelsIn (picture, floatBoundsIn (rig.window(), rig.amp().led)) > 20, c.powerAmpOn);
 
         // The power-amp switch shows its lower (on) half exactly when on; the
         // footswitch only while it is held; the boost cap shows while the boost is off.
@@ -310,7 +242,7 @@ TEST (AmpPanels, LedsSwitchesShadingAndSectionButtonsFollowTheHost)
 TEST (AmpPanels, LedsFollowSwitchesMappedToMidi)
 {
     Rig rig ("stomp-on=\"C64_127\" kestrovan-boost=\"C65_127\" power-amp-on=\"P5\"");
-    auto& processor = *rig.processor;
+    auto& processor = rig.processor();
     processor.prepareToPlay (48000.0, 256);
     ASSERT_TRUE (rig.stomp().led.lit);
     ASSERT_FALSE (rig.stomp().boostLed.lit);
@@ -625,7 +557,7 @@ TEST (AmpPanels, PanelImagesAreDecodedOnceHoweverOftenTheWindowReopens)
 TEST (AmpPanels, TurningAKnobOnScreenChangesTheSound)
 {
     Rig rig;
-    auto& processor = *rig.processor;
+    auto& processor = rig.processor();
     constexpr int blockSize = 256;
     processor.prepareToPlay (48000.0, blockSize);
 
@@ -656,13 +588,13 @@ TEST (AmpPanels, TurningAKnobOnScreenChangesTheSound)
     const auto before = playAndMeasure (40);
     ASSERT_GT (before, 0.001);
 
-    DesktopMouse mouse (*rig.window);
+    DesktopMouse mouse (rig.window());
     if (! mouse.available())
         GTEST_SKIP() << "needs a display";
 
     // Drag the preamp's volume knob down by 150 pixels.
     auto& knob = rig.stomp().volume.knob;
-    const auto start = rig.window->getLocalPoint (&knob, knob.getLocalBounds().getCentre()).toFloat();
+    const auto start = rig.window().getLocalPoint (&knob, knob.getLocalBounds().getCentre()).toFloat();
     mouse.moveTo (start);
     mouse.moveTo (start, leftButton);
     for (int step = 1; step <= 10; ++step)
@@ -680,17 +612,17 @@ TEST (AmpPanels, TurningAKnobOnScreenChangesTheSound)
 TEST (AmpPanels, ScreenshotsOfDefaultsEverythingOffAndBoostWithoutThePowerAmp)
 {
     Rig rig;
-    saveScreenshot (render (*rig.window), "amp-defaults.png");
+    EXPECT_TRUE (saveScreenshot (render (rig.window()), "editor-defaults.png"));
 
     for (const auto* id : { &ParameterIds::stompOn, &ParameterIds::powerAmpOn, &ParameterIds::cabOn })
         rig.set (*id, 0.0f);
     runMessages (20);
-    saveScreenshot (render (*rig.window), "amp-everything-off.png");
+    EXPECT_TRUE (saveScreenshot (render (rig.window()), "editor-everything-off.png"));
 
     rig.set (ParameterIds::stompOn, 1.0f);
     rig.set (ParameterIds::cabOn, 1.0f);
     rig.set (ParameterIds::kestrovanBoost, 1.0f);
     rig.set (ParameterIds::kestrovanGain, 8.0f);
     runMessages (20);
-    saveScreenshot (render (*rig.window), "amp-boost-without-power-amp.png");
+    EXPECT_TRUE (saveScreenshot (render (rig.window()), "editor-boost-on-power-amp-off.png"));
 }

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -144,6 +145,19 @@ namespace WidgetTestSupport
         PointerLock pointerLock;
         juce::Component& component;
     };
+
+    /** Writes a picture into build/screenshots/ for a person to look at. */
+    inline ::testing::AssertionResult saveScreenshot (const juce::Image& image, const juce::String& fileName)
+    {
+        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (fileName);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        if (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "could not write " << file.getFullPathName();
+    }
 
     inline void runMessages (int milliseconds)
     {

@@ -107,6 +107,8 @@ TEST (Vst3HostEditor, LedsAndSwitchesFollowTheHostAndMidi)
     ASSERT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (stompLed)) > 20; }));
     EXPECT_TRUE (glowingRedPixels (window.look (powerAmpLed)) > 20);
     EXPECT_TRUE (glowingRedPixels (window.look (boostLed)) < 5);
+    // The whole hosted window, for a person to look at.
+    EXPECT_TRUE (saveScreenshot (window.look (editor->getLocalBounds()), "vst3-hosted-editor.png"));
     const auto switchOn = window.look (powerAmpSwitch);
     const auto buttonOn = window.look (ampSectionButton);
 
