@@ -32,7 +32,6 @@ void CabSubsection::placeComponents()
     const auto mixHeight = 0.045f * h;
     mix.slider.setFloatBounds (origin.x + 0.5f * (w - mixWidth), origin.y + 0.16f * h - 0.5f * mixHeight, mixWidth, mixHeight);
     placeValuePopup (mix.slider, mix.valuePopup, -1.25f * mixHeight);
-    placeListedMidiMenus();
 }
 
 void CabSubsection::setLambdas()

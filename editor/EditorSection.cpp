@@ -1,7 +1,5 @@
 #include "EditorSection.h"
 
-#include "VontraMidiMenu.h"
-
 EditorSection::EditorSection (juce::AudioProcessorValueTreeState& tree, bool drawsBackgroundImage)
     : VontraEditorSection (tree), drawsBackground (drawsBackgroundImage)
 {
@@ -65,10 +63,4 @@ void EditorSection::placeValuePopup (PopupLabelManager& slider, PopupValueLabel&
     popup.xOffset = 0.0f;
     popup.yOffset = yOffset;
     slider.placePopupLabel();
-}
-
-void EditorSection::placeListedMidiMenus()
-{
-    for (auto* menu : midiMenus)
-        menu->placeNextToAnchor (midiMenuScale);
 }

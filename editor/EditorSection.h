@@ -80,9 +80,6 @@ protected:
     /** The pop-up is 2.8 s wide and s high, yOffset from its slider's centre. */
     void placeValuePopup (PopupLabelManager& slider, PopupValueLabel& popup, float yOffset);
 
-    /** Places the listed MIDI menus against their controls' current bounds. */
-    void placeListedMidiMenus();
-
     std::shared_ptr<Colors> colors = Colors::getSharedInstance();
     std::shared_ptr<VontraColors> vontraColors = VontraColors::getSharedInstance();
     std::shared_ptr<Fonts> productFonts = Fonts::getSharedInstance();

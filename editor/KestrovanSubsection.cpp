@@ -51,7 +51,6 @@ void KestrovanSubsection::placeComponents()
         placeKnob (*knobs[i], knobPositions[i], popupOffsetOfHeight);
     led.setFloatBounds (fromArtwork (ledArea));
     boostLed.setFloatBounds (fromArtwork (boostLedArea));
-    placeListedMidiMenus();
 }
 
 void KestrovanSubsection::setLambdas()

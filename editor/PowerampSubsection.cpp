@@ -36,7 +36,6 @@ void PowerampSubsection::placeComponents()
     for (size_t i = 0; i < knobs.size(); ++i)
         placeKnob (*knobs[i], knobPositions[i], popupOffsetOfHeight);
     led.setFloatBounds (fromArtwork (ledArea));
-    placeListedMidiMenus();
 }
 
 void PowerampSubsection::setLambdas()

@@ -344,21 +344,63 @@ TEST (AmpPanels, EveryControlIsBoundToItsParameterAndCarriesItsMidiMenu)
     }
     EXPECT_EQ (menus, 11);
 
-    // The window's menu height places every menu over its control's top-right corner.
-    rig.main().setMidiMenuScale (20.0f);
-    auto& knob = rig.stomp().gain;
-    const auto anchor = knob.knob.getFloatBounds();
-    EXPECT_NEAR (knob.midiMenu.getFloatBounds().getX(), anchor.getRight() - 0.75f * 46.0f, 0.01f);
-    EXPECT_NEAR (knob.midiMenu.getFloatBounds().getY(), anchor.getY() - 15.0f, 0.01f);
+    // The window's menu height (0.045 x 706) places every menu over its control's top-right corner.
+    const auto menuHeight = 0.045f * windowHeight;
+    for (auto* panel : rig.main().subsections)
+        for (auto* menu : panel->getMidiMenus())
+        {
+            SCOPED_TRACE (menu->getName());
+            const auto anchor = menu->anchor->getFloatBounds();
+            EXPECT_TRUE (EditorTestSupport::rectanglesNear (menu->getFloatBounds(),
+                                                            { anchor.getRight() - 0.75f * 2.3f * menuHeight,
+                                                              anchor.getY() - 0.75f * menuHeight, 2.3f * menuHeight, menuHeight },
+                                                            0.01f));
+        }
 
-    rig.main().setMidiMenusVisible (true);
-    for (auto* panel : rig.main().subsections)
-        for (auto* menu : panel->getMidiMenus())
-            EXPECT_TRUE (menu->isVisible() && menu->pinned);
-    rig.main().setMidiMenusVisible (false);
-    for (auto* panel : rig.main().subsections)
-        for (auto* menu : panel->getMidiMenus())
-            EXPECT_FALSE (menu->isVisible() || menu->pinned);
+    // The window's MIDI-map button pins every panel menu open, and releases them.
+    for (const auto on : { true, false })
+    {
+        rig.window().midiMapButton.triggerClick();
+        runMessages (20);
+        for (auto* panel : rig.main().subsections)
+            for (auto* menu : panel->getMidiMenus())
+                EXPECT_TRUE (menu->isVisible() == on && menu->pinned == on) << menu->getName();
+    }
+}
+
+TEST (AmpPanels, LearningFromAPanelMenuMapsTheControl)
+{
+    Rig rig;
+    auto& processor = rig.processor();
+    processor.prepareToPlay (48000.0, 256);
+    auto play = [&] (juce::MidiMessage message)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (message, 0);
+        processor.processBlock (buffer, midi);
+    };
+
+    auto& gain = rig.stomp().gain;
+    gain.midiMenu.learnButton.triggerClick();
+    runMessages (20);
+    EXPECT_TRUE (processor.midiMessageProcessor.isLearningContinuous());
+    EXPECT_TRUE (rig.window().midiLearnPopup.isVisible());
+
+    play (juce::MidiMessage::controllerEvent (1, 21, 64));
+    EXPECT_TRUE (waitUntil ([&] { return gain.midiMenu.label.getText() == "C21"; }));
+    rig.window().timerCallback();
+    EXPECT_FALSE (rig.window().midiLearnPopup.isVisible());
+
+    play (juce::MidiMessage::controllerEvent (1, 21, 127));
+    EXPECT_TRUE (waitUntil ([&] { return gain.knob.getValue() == 10.0; }));
+
+    // A switch learns toggle-style.
+    rig.amp().powerButton.midiMenu.learnButton.triggerClick();
+    runMessages (20);
+    EXPECT_TRUE (processor.midiMessageProcessor.isLearningToggle());
+    processor.releaseResources();
 }
 
 TEST (AmpKnobs, LayeredKnobTurnsBottomAndMarkerButNotItsCap)
