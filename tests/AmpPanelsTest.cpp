@@ -58,6 +58,16 @@ namespace
             host.join();
         }
 
+        /** One block of silence with this message, as a host plays it (after prepareToPlay). */
+        void play (const juce::MidiMessage& message)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            midi.addEvent (message, 0);
+            processor().processBlock (buffer, midi);
+        }
+
         /** Opens the window again, as a host does when the user reopens the editor. */
         void reopen() { fixture->openEditor(); }
 
@@ -248,21 +258,13 @@ TEST (AmpPanels, LedsFollowSwitchesMappedToMidi)
     ASSERT_FALSE (rig.stomp().boostLed.lit);
     ASSERT_TRUE (rig.amp().led.lit);
 
-    auto play = [&] (juce::MidiMessage message)
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        midi.addEvent (message, 0);
-        processor.processBlock (buffer, midi);
-    };
 
-    play (juce::MidiMessage::controllerEvent (1, 65, 127));
+    rig.play (juce::MidiMessage::controllerEvent (1, 65, 127));
     EXPECT_TRUE (waitUntil ([&] { return rig.stomp().boostLed.lit; }));
-    play (juce::MidiMessage::programChange (1, 5));
+    rig.play (juce::MidiMessage::programChange (1, 5));
     EXPECT_TRUE (waitUntil ([&] { return ! rig.amp().led.lit; }));
     EXPECT_FALSE (rig.bar().ampControl.button.getToggleState());
-    play (juce::MidiMessage::controllerEvent (1, 64, 127));
+    rig.play (juce::MidiMessage::controllerEvent (1, 64, 127));
     EXPECT_TRUE (waitUntil ([&] { return ! rig.stomp().led.lit && ! rig.stomp().boostLed.lit; }));
 
     // The menus show the keys they are mapped to.
@@ -373,14 +375,6 @@ TEST (AmpPanels, LearningFromAPanelMenuMapsTheControl)
     Rig rig;
     auto& processor = rig.processor();
     processor.prepareToPlay (48000.0, 256);
-    auto play = [&] (juce::MidiMessage message)
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        midi.addEvent (message, 0);
-        processor.processBlock (buffer, midi);
-    };
 
     auto& gain = rig.stomp().gain;
     gain.midiMenu.learnButton.triggerClick();
@@ -388,12 +382,12 @@ TEST (AmpPanels, LearningFromAPanelMenuMapsTheControl)
     EXPECT_TRUE (processor.midiMessageProcessor.isLearningContinuous());
     EXPECT_TRUE (rig.window().midiLearnPopup.isVisible());
 
-    play (juce::MidiMessage::controllerEvent (1, 21, 64));
+    rig.play (juce::MidiMessage::controllerEvent (1, 21, 64));
     EXPECT_TRUE (waitUntil ([&] { return gain.midiMenu.label.getText() == "C21"; }));
     rig.window().timerCallback();
     EXPECT_FALSE (rig.window().midiLearnPopup.isVisible());
 
-    play (juce::MidiMessage::controllerEvent (1, 21, 127));
+    rig.play (juce::MidiMessage::controllerEvent (1, 21, 127));
     EXPECT_TRUE (waitUntil ([&] { return gain.knob.getValue() == 10.0; }));
 
     // A switch learns toggle-style.
