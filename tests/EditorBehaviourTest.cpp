@@ -142,15 +142,11 @@ TEST (EditorKeys, UndoAndRedoActOnlyThroughEnabledButtons)
     auto& processor = *fixture.processor;
     auto& bar = *editor.presetBar;
 
-    processor.undoManager.clearUndoHistory();
+    // One undoable step, made in the parameter tree as the editor's controls make theirs.
     processor.undoManager.beginNewTransaction();
-    auto* gain = processor.parameters.getParameter (ParameterIds::kestrovanGain);
     const auto before = parameterValue (processor, ParameterIds::kestrovanGain);
-    gain->setValueNotifyingHost (gain->getValue() > 0.5f ? 0.1f : 0.9f);
-    // The tree takes the new value, with its undo step, on the message thread, at
-    // its own timer's next tick (up to half a second apart when nothing changed).
-    for (int waited = 0; waited < 2000 && ! processor.undoManager.canUndo(); waited += 10)
-        runMessages (10);
+    auto node = processor.parameters.state.getChildWithProperty ("id", ParameterIds::kestrovanGain);
+    node.setProperty ("value", before > 5.0f ? 1.0f : 9.0f, &processor.undoManager);
     const auto after = parameterValue (processor, ParameterIds::kestrovanGain);
     processor.undoManager.beginNewTransaction();
     ASSERT_NE (before, after);

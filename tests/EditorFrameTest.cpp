@@ -245,6 +245,8 @@ TEST (EditorFrame, ProductWindowPaintsItsDarkBackgroundAndTheCornerMark)
     auto& e = fixture.openEditor();
     const auto image = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
 
+    EXPECT_NE (dynamic_cast<NewLookAndFeel*> (&e.getLookAndFeel()), nullptr);
+
     // An empty part of the window (left of the stomp panel) shows the editor's background colour.
     EXPECT_EQ (image.getPixelAt (30, 400), juce::Colour (0xFF0A0A0A));
 

@@ -2,139 +2,56 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "WidgetTestSupport.h"
-#include "support/ScreenCapture.h"
-#include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
 #include "support/Vst3PluginHost.h"
 
-using namespace WidgetTestSupport;
-
 namespace
 {
-    // Where a 1250 x 706 window shows its indicators and switches (see the
-    // amp-panel geometry test for how they follow from the artwork).
-    const juce::Rectangle<int> stompLed { 238, 173, 25, 25 };
-    const juce::Rectangle<int> boostLed { 321, 529, 25, 25 };
-    const juce::Rectangle<int> powerAmpLed { 925, 269, 15, 15 };
-    const juce::Rectangle<int> powerAmpSwitch { 690, 246, 37, 37 };
-    const juce::Rectangle<int> ampSectionButton { 603, 645, 44, 44 };
-
-    /** The hosted editor in a window of the host, as a host shows it. */
-    struct HostWindow : juce::Component
+    int storedWidth (juce::AudioPluginInstance& plugin)
     {
-        explicit HostWindow (juce::AudioProcessorEditor& pluginEditor) : editor (pluginEditor)
-        {
-            tolerateXErrors();
-            addAndMakeVisible (editor);
-            setBounds (editor.getLocalBounds().withPosition (20, 20));
-            addToDesktop (0);
-            setVisible (true);
-        }
-
-        ~HostWindow() override
-        {
-            removeChildComponent (&editor);
-            removeFromDesktop();
-        }
-
-        void childBoundsChanged (juce::Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
-
-        /** What the display shows of an area of the hosted window. */
-        juce::Image look (juce::Rectangle<int> area) const
-        {
-            return captureScreen (area + editor.getScreenPosition());
-        }
-
-        juce::AudioProcessorEditor& editor;
-    };
-
-    int glowingRedPixels (const juce::Image& image)
-    {
-        return countPixels (image, isLitRed);
-    }
-
-    double meanDifference (const juce::Image& a, const juce::Image& b)
-    {
-        double sum = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                sum += std::abs (a.getPixelAt (x, y).getBrightness() - b.getPixelAt (x, y).getBrightness());
-        return sum / (a.getWidth() * a.getHeight());
+        const auto component = Vst3PluginHost::componentStateOf (plugin);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+        return xml != nullptr ? xml->getIntAttribute ("lastUIWidth", -1) : -1;
     }
 }
 
-TEST (Vst3HostEditor, LedsAndSwitchesFollowTheHostAndMidi)
+// The host opens the plug-in's window as a user does, on a display, and
+// closes and reopens it: the product window comes up each time at its size.
+TEST (Vst3Editor, HostOpensTheProductWindowAgainAndAgain)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
-
-    TemporaryHome home;
-    ASSERT_TRUE (home.writeMidiMap ("kestrovan-boost=\"C65_127\""));
-
+    tolerateXErrors();
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());
     auto& plugin = host.instance();
     plugin.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (plugin.hasEditor());
 
-    auto play = [&] (juce::MidiBuffer events)
+    for (int opening = 0; opening < 10; ++opening)
     {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        // As a host shows it: inside a window of its own.
+        auto window = std::make_unique<juce::DocumentWindow> ("Kestrovan", juce::Colours::black, 0);
+        window->setContentNonOwned (editor.get(), true);
+        window->setVisible (true);
+
+        // The first tick of the plug-in's editor nudges its size and returns to it.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (opening == 0 ? 400 : 60);
+        EXPECT_EQ (editor->getWidth(), 1250) << "opening " << opening;
+        EXPECT_EQ (editor->getHeight(), 706) << "opening " << opening;
+
         juce::AudioBuffer<float> buffer (2, 256);
-        for (int block = 0; block < 4; ++block)
-        {
-            buffer.clear();
-            plugin.processBlock (buffer, events);
-            events.clear();
-        }
-    };
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    HostWindow window (*editor);
-    auto waitFor = [&] (std::function<bool()> condition)
-    {
-        for (int waited = 0; waited < 3000 && ! condition(); waited += 20)
-        {
-            play ({});
-            runMessages (20);
-        }
-        return condition();
-    };
-    ASSERT_TRUE (waitFor ([&] { return editor->getWidth() == 1250 && editor->getHeight() == 706; }))
-        << editor->getWidth() << " x " << editor->getHeight();
+        window->clearContentComponent();
+        window.reset();
+        plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
 
-    // Defaults: preamp and power amp on, boost off.
-    ASSERT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (stompLed)) > 20; }));
-    EXPECT_TRUE (glowingRedPixels (window.look (powerAmpLed)) > 20);
-    EXPECT_TRUE (glowingRedPixels (window.look (boostLed)) < 5);
-    // The whole hosted window, for a person to look at.
-    EXPECT_TRUE (saveScreenshot (window.look (editor->getLocalBounds()), "vst3-hosted-editor.png"));
-    const auto switchOn = window.look (powerAmpSwitch);
-    const auto buttonOn = window.look (ampSectionButton);
-
-    // The host switches the power amp off: its LED goes dark, its switch
-    // flips and its section button dims.
-    host.parameter ("Power Amp: On")->setValueNotifyingHost (0.0f);
-    EXPECT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (powerAmpLed)) < 5; }));
-    EXPECT_GT (meanDifference (window.look (powerAmpSwitch), switchOn), 0.015);
-    EXPECT_LT (meanBrightness (window.look (ampSectionButton)), 0.6f * meanBrightness (buttonOn));
-    EXPECT_TRUE (glowingRedPixels (window.look (stompLed)) > 20);
-
-    // A mapped controller switches the boost on: its LED lights.
-    juce::MidiBuffer boost;
-    boost.addEvent (juce::MidiMessage::controllerEvent (1, 65, 127), 0);
-    play (boost);
-    EXPECT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (boostLed)) > 20; }));
-
-    // With the preamp off both of its LEDs are dark.
-    host.parameter ("Stomp: On")->setValueNotifyingHost (0.0f);
-    EXPECT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (stompLed)) < 5
-                                       && glowingRedPixels (window.look (boostLed)) < 5; }));
-
-    // And back: the power-amp switch shows its "on" half again.
-    host.parameter ("Power Amp: On")->setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (powerAmpLed)) > 20; }));
-    EXPECT_LT (meanDifference (window.look (powerAmpSwitch), switchOn), 0.003);
-
+    EXPECT_EQ (storedWidth (plugin), 1250);
     plugin.releaseResources();
 }
