@@ -183,7 +183,7 @@ void VontraLegacyUpdatedEditor::addPresetManager()
         if (presetBar != nullptr)
             midiEditorManager.setupPresetMidiMenu (currentPresetMidiMenu,
                                                    MidiCommands::setPresetPrefix
-                                                       + presetBar->getPresetMenuText().replace (" ", "-_-"));
+                                                       + presetBar->getShownPresetName().replace (" ", "-_-"));
     };
 
     addAndMakeVisible (bar);

@@ -97,7 +97,10 @@ TEST (EditorFrame, ChildrenLieInTheirStackingOrder)
         {
             expected.addArray (juce::Array<juce::Component*> { &e.manualTooltip, &e.midiMapTooltip });
         }
-        expected.addArray (juce::Array<juce::Component*> { e.presetBar.get(), &e.previousPresetMidiMenu,
+        // The preset bar's tooltips come right after the bar.
+        expected.addArray (juce::Array<juce::Component*> { e.presetBar.get(), &e.presetBar->saveTooltip,
+                                                           &e.presetBar->deleteTooltip, &e.presetBar->undoTooltip,
+                                                           &e.presetBar->redoTooltip, &e.previousPresetMidiMenu,
                                                            &e.nextPresetMidiMenu, &e.currentPresetMidiMenu,
                                                            &e.veil, &e.aboutWindow, &e.midiLearnPopup, &e.tunerWindow });
         if (standalone)
