@@ -250,8 +250,8 @@ TEST (EditorFrame, ProductWindowPaintsItsDarkBackgroundAndTheCornerMark)
 
     EXPECT_NE (dynamic_cast<NewLookAndFeel*> (&e.getLookAndFeel()), nullptr);
 
-    // An empty part of the window shows the editor's background colour.
-    EXPECT_EQ (image.getPixelAt (600, 400), juce::Colour (0xFF0A0A0A));
+    // An empty part of the window (left of the stomp panel) shows the editor's background colour.
+    EXPECT_EQ (image.getPixelAt (30, 400), juce::Colour (0xFF0A0A0A));
 
     // The corner mark is a grey stroke, not JUCE's diagonal lines.
     auto* corner = e.getChildren().getLast();

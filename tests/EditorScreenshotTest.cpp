@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "WidgetTestSupport.h"
 
 namespace
 {
@@ -9,17 +10,6 @@ namespace
         juce::AudioProcessor::WrapperType wrapper;
         const char* name;
     };
-
-    void writePng (const juce::Image& image, const juce::String& fileName)
-    {
-        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-    }
 }
 
 // Renders the product window as each deliverable shows it, at its first size
@@ -45,7 +35,7 @@ TEST (ProductWindowScreenshots, BothDeliverablesAtTheDefaultAndLimitSizes)
             dynamic_cast<Editor&> (*editor).timerCallback();
 
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            writePng (image, juce::String (deliverable.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png");
+            EXPECT_TRUE (WidgetTestSupport::saveScreenshot (image, juce::String (deliverable.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png"));
         }
 
         processor.editorBeingDeleted (editor.get());
