@@ -1,30 +1,23 @@
 #pragma once
 
-#include <functional>
-#include "VontraCentredLabel.h"
-#include "VontraMinimalButton.h"
-#include "VontraPopupWindow.h"
+#include "PresetDialogWindow.h"
+#include "VontraDorvoPopupWindowButton.h"
 
 class PresetManagerComponent;
 
-/** The preset bar's delete dialog: "Delete preset?" with DELETE and CANCEL.
-    Deletes itself after either button. Minimal form: plain buttons. */
-class DeleteComponent : public VontraPopupWindow
+/** The preset bar's "Delete preset?" dialog: DELETE confirms, CANCEL cancels. */
+class DeleteComponent : public PresetDialogWindow
 {
 public:
-    explicit DeleteComponent (PresetManagerComponent* presetBar);
+    /** Made by the preset bar, which wires its callbacks and shows it. */
+    explicit DeleteComponent (PresetManagerComponent* bar);
 
     void layoutContent() override;
 
-    std::function<void()> onConfirm = [] {};
-    std::function<void()> onCancel = [] {};
-
-    VontraCentredLabel title { "delete preset title", "Delete preset?" };
-    VontraMinimalButton deleteButton { "D E L E T E" };
-    VontraMinimalButton cancelButton { "C A N C E L" };
+    VontraCentredLabel title { "Delete preset?" };
+    VontraDorvoPopupWindowButton deleteButton { "DELETE", "D E L E T E" };
+    VontraDorvoPopupWindowButton cancelButton { "CANCEL", "C A N C E L" };
 
 private:
-    void finish (std::function<void()>& callback);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteComponent)
 };

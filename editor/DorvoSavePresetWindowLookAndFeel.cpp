@@ -18,7 +18,9 @@ void DorvoSavePresetWindowLookAndFeel::drawPopupMenuBackground (juce::Graphics&,
 
 juce::Font DorvoSavePresetWindowLookAndFeel::getPopupMenuFont()
 {
-    return fonts->get (27).withHeight (5.0f);
+    // The menu's items are sized from this font: at 20 px they come out about
+    // 26 px high, which keeps their text readable.
+    return fonts->get (27).withHeight (contextMenuFontHeight);
 }
 
 void DorvoSavePresetWindowLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,

@@ -13,6 +13,8 @@ class DorvoSavePresetWindowLookAndFeel : public juce::LookAndFeel_V4
 public:
     DorvoSavePresetWindowLookAndFeel() = default;
 
+    static constexpr float contextMenuFontHeight = 20.0f;
+
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 

@@ -8,6 +8,8 @@ Editor::Editor (Processor& p)
       mainSection (p.parameters),
       sectionsBarSection ("Sections Bar Section", p.parameters)
 {
+    // The holder lets clicks through to the amp panels; its buttons take theirs.
+    sectionsBarSection.setInterceptsMouseClicks (false, true);
     setLookAndFeel (&lookAndFeel);
     setupResizing (aspect, minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     initialiseEditor();

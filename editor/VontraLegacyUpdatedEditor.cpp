@@ -40,6 +40,10 @@ VontraLegacyUpdatedEditor::VontraLegacyUpdatedEditor (VontraLegacyUpdatedProcess
       bottomSection (tree),
       newsManager (std::make_shared<WebsiteNewsManager> (&p.websiteNews))
 {
+    // The standalone program's keys reach the window once it has the focus; a
+    // plug-in host decides itself whether it passes keys on.
+    setWantsKeyboardFocus (true);
+
     recordingIndicator.setName ("recording indicator");
     recordingIndicator.setInterceptsMouseClicks (false, false);
     metronomeIndicator.setName ("recording indicator");
@@ -177,7 +181,7 @@ void VontraLegacyUpdatedEditor::addPresetManager()
         if (presetBar != nullptr)
             midiEditorManager.setupPresetMidiMenu (currentPresetMidiMenu,
                                                    MidiCommands::setPresetPrefix
-                                                       + presetBar->getPresetMenuText().replace (" ", "-_-"));
+                                                       + presetBar->getShownPresetName().replace (" ", "-_-"));
     };
 
     addAndMakeVisible (bar);
@@ -647,15 +651,21 @@ void VontraLegacyUpdatedEditor::layoutTopBar()
     placeTooltip (midiMapTooltip, midiMapButton, 0.25f, -4.6f);
 }
 
+VontraLegacyUpdatedEditor::TopRow VontraLegacyUpdatedEditor::getTopRow() const
+{
+    TopRow row;
+    row.s = iconFraction * (float) getHeight();
+    row.y0 = rowTopFraction * (float) getHeight();
+    row.yc = row.y0 + 0.5f * row.s;
+    row.t = 0.85f * row.s;
+    row.ty = row.yc - row.t + 0.05f * row.s;
+    return row;
+}
+
 void VontraLegacyUpdatedEditor::layoutRecorderControls()
 {
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto s = iconFraction * H;
-    const auto y0 = rowTopFraction * H;
-    const auto yc = y0 + 0.5f * s;
-    const auto t = 0.85f * s;
-    const auto ty = yc - t + 0.05f * s;
-    const auto x0 = 0.19f * W;
+    const auto [s, y0, yc, t, ty] = getTopRow();
+    const auto x0 = 0.19f * (float) getWidth();
 
     startRecordingButton.setFloatBounds (x0, y0, s, s);
     stopRecordingButton.setFloatBounds (x0, y0, s, s);
@@ -670,13 +680,8 @@ void VontraLegacyUpdatedEditor::layoutRecorderControls()
 
 void VontraLegacyUpdatedEditor::layoutMetronomeControls()
 {
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto s = iconFraction * H;
-    const auto y0 = rowTopFraction * H;
-    const auto yc = y0 + 0.5f * s;
-    const auto t = 0.85f * s;
-    const auto ty = yc - t + 0.05f * s;
-    const auto x0 = 0.72f * W;
+    const auto [s, y0, yc, t, ty] = getTopRow();
+    const auto x0 = 0.72f * (float) getWidth();
     const auto x1 = x0 + 0.875f * s;
     const auto x2 = x1 + 1.475f * s;
     const auto x3 = x2 + 1.3f * s;

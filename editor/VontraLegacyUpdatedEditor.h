@@ -185,6 +185,13 @@ public:
     WebsiteNewsPopup newsPopup;
 
 private:
+    /** The top bar's row: icon size, top, centre line, tooltip height and tooltip top. */
+    struct TopRow
+    {
+        float s, y0, yc, t, ty;
+    };
+    TopRow getTopRow() const;
+
     /** Shows the mono/stereo button exactly with two inputs, showing the parameter's state. */
     void showMonoStereoButtonForInputs();
     void placeTooltip (VontraTooltipPopup& tooltip, const FloatPrecision& button, float xFraction, float widthInHeights);

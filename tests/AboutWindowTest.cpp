@@ -5,7 +5,6 @@
 #include "VontraAboutWindow.h"
 #include "WidgetTestSupport.h"
 #include "support/FakeDesktopOpener.h"
-#include "support/Screenshot.h"
 
 using namespace WidgetTestSupport;
 
@@ -89,8 +88,8 @@ TEST (AboutWindow, FiguresFollowTheEditorHeightAndTheVstNoticeLiftsTheFooter)
             EXPECT_GT (notice.getY(), link.getBottom());
         }
 
-        saveScreenshot (fixture.editor.createComponentSnapshot (fixture.editor.getLocalBounds(), true, 1.0f),
-                        vstBuild ? "about-vst3.png" : "about-standalone.png");
+        EXPECT_TRUE (saveScreenshot (fixture.editor.createComponentSnapshot (fixture.editor.getLocalBounds(), true, 1.0f),
+                                     vstBuild ? "about-vst3.png" : "about-standalone.png"));
     }
 }
 

@@ -130,5 +130,9 @@ TEST (DialogWidgets, DialogLookFillsTheFieldFlatAndShowsMenuItemsUpToTheirFirstU
     EXPECT_EQ (differing, 0);
 
     EXPECT_TRUE (near (whole.getPixelAt (1, 1), palette->get (114)));
+    // The field's context menu is sized to be read.
+    int itemWidth = 0, itemHeight = 0;
+    look.getIdealPopupMenuItemSize ("Paste", false, 0, itemWidth, itemHeight);
+    EXPECT_GE (itemHeight, 24);
     EXPECT_TRUE (near (drawItem ("Copy", true).getPixelAt (1, 1), palette->get (113)));
 }

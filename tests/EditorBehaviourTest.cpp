@@ -142,15 +142,11 @@ TEST (EditorKeys, UndoAndRedoActOnlyThroughEnabledButtons)
     auto& processor = *fixture.processor;
     auto& bar = *editor.presetBar;
 
+    // One undoable step, made in the parameter tree as the editor's controls make theirs.
     processor.undoManager.beginNewTransaction();
-    auto* gain = processor.parameters.getParameter (ParameterIds::kestrovanGain);
     const auto before = parameterValue (processor, ParameterIds::kestrovanGain);
-    gain->setValueNotifyingHost (gain->getValue() > 0.5f ? 0.1f : 0.9f);
-    // The tree takes the new value, with its undo step, on the message thread,
-    // on a timer that slows down to 500 ms while nothing changes.
-    for (int i = 0; i < 200 && ! processor.undoManager.canUndo(); ++i)
-        runMessages (10);
-    ASSERT_TRUE (processor.undoManager.canUndo());
+    auto node = processor.parameters.state.getChildWithProperty ("id", ParameterIds::kestrovanGain);
+    node.setProperty ("value", before > 5.0f ? 1.0f : 9.0f, &processor.undoManager);
     const auto after = parameterValue (processor, ParameterIds::kestrovanGain);
     processor.undoManager.beginNewTransaction();
     ASSERT_NE (before, after);

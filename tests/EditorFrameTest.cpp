@@ -97,7 +97,10 @@ TEST (EditorFrame, ChildrenLieInTheirStackingOrder)
         {
             expected.addArray (juce::Array<juce::Component*> { &e.manualTooltip, &e.midiMapTooltip });
         }
-        expected.addArray (juce::Array<juce::Component*> { e.presetBar.get(), &e.previousPresetMidiMenu,
+        // The preset bar's tooltips come right after the bar.
+        expected.addArray (juce::Array<juce::Component*> { e.presetBar.get(), &e.presetBar->saveTooltip,
+                                                           &e.presetBar->deleteTooltip, &e.presetBar->undoTooltip,
+                                                           &e.presetBar->redoTooltip, &e.previousPresetMidiMenu,
                                                            &e.nextPresetMidiMenu, &e.currentPresetMidiMenu,
                                                            &e.veil, &e.aboutWindow, &e.midiLearnPopup, &e.tunerWindow });
         if (standalone)
@@ -245,8 +248,10 @@ TEST (EditorFrame, ProductWindowPaintsItsDarkBackgroundAndTheCornerMark)
     auto& e = fixture.openEditor();
     const auto image = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
 
-    // An empty part of the window shows the editor's background colour.
-    EXPECT_EQ (image.getPixelAt (600, 400), juce::Colour (0xFF0A0A0A));
+    EXPECT_NE (dynamic_cast<NewLookAndFeel*> (&e.getLookAndFeel()), nullptr);
+
+    // An empty part of the window (left of the stomp panel) shows the editor's background colour.
+    EXPECT_EQ (image.getPixelAt (30, 400), juce::Colour (0xFF0A0A0A));
 
     // The corner mark is a grey stroke, not JUCE's diagonal lines.
     auto* corner = e.getChildren().getLast();

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Editor.h"
-#include "Processor.h"
-#include "support/Screenshot.h"
-#include "support/WrapperTypeScope.h"
+#include "EditorTestSupport.h"
+#include "WidgetTestSupport.h"
 
 namespace
 {
@@ -32,9 +30,12 @@ TEST (ProductWindowScreenshots, BothDeliverablesAtTheDefaultAndLimitSizes)
             editor->setSize (size.x, size.y);
             EXPECT_EQ (editor->getBounds().getBottomRight(), size);
 
+            // Meters as a guitar moves them.
+            EditorTestSupport::processLoudBlock (processor, 0.3f);
+            dynamic_cast<Editor&> (*editor).timerCallback();
+
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            const auto name = juce::String (deliverable.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png";
-            EXPECT_TRUE (saveScreenshot (image, name).existsAsFile()) << name;
+            EXPECT_TRUE (WidgetTestSupport::saveScreenshot (image, juce::String (deliverable.name) + "-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png"));
         }
 
         processor.editorBeingDeleted (editor.get());

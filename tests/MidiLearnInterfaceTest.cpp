@@ -4,7 +4,6 @@
 #include "MidiMapManager.h"
 #include "PluginParameters.h"
 #include "WidgetTestSupport.h"
-#include "support/Screenshot.h"
 #include "support/TemporaryHome.h"
 
 using namespace EditorTestSupport;
@@ -84,7 +83,7 @@ TEST (MidiLearnInterface, AKnobLearnsAControllerAloneTheNextTickClosesThePopupAn
     EXPECT_TRUE (editor.midiLearnPopup.isVisible());
     EXPECT_TRUE (editor.veil.isVisible());
     EXPECT_EQ (editor.midiEditorManager.getLearningTarget(), ParameterIds::inputGain);
-    saveScreenshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "midi-learn-popup.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "midi-learn-popup.png"));
 
     // A program change is no key for a knob: applied as usual, learning goes on.
     fixture.send (juce::MidiMessage::programChange (1, 2));

@@ -4,7 +4,6 @@
 
 #include "EditorTestSupport.h"
 #include "WidgetTestSupport.h"
-#include "support/Screenshot.h"
 
 using namespace EditorTestSupport;
 
@@ -133,7 +132,7 @@ TEST (TunerInEditor, ATuneAtPitchIsGreenAndCentredAndAQuarterToneSharpIsRedWithN
 
         image = tuner.render();
         if (c.screenshot != nullptr)
-            saveScreenshot (image, c.screenshot);
+            EXPECT_TRUE (WidgetTestSupport::saveScreenshot (image, c.screenshot));
 
         EXPECT_TRUE (near (image.getPixelAt (hexagon.x, hexagon.y), c.colour));
         // The needle moves 0.4 of the window's width per semitone from the centre.
@@ -191,7 +190,7 @@ TEST (TunerInEditor, MuteSilencesTheOutputOnlyWhileTheTunerShows)
     runMessages (20);
     EXPECT_TRUE (feed.mute.load());
     EXPECT_EQ (tuner.play (220.0f, 0.3f, settle), 0.0f);
-    saveScreenshot (tuner.render(), "tuner-muted.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (tuner.render(), "tuner-muted.png"));
 
     window.muteButton.triggerClick();
     runMessages (20);

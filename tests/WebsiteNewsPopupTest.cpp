@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "EditorTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "GlobalSettingsManager.h"
 #include "SettingsManager.h"
 #include "support/FakeDesktopOpener.h"
 #include "support/LocalNewsServer.h"
-#include "support/Screenshot.h"
 #include "support/TemporaryHome.h"
 
 using namespace EditorTestSupport;
@@ -186,7 +186,7 @@ TEST_F (WebsiteNewsCheck, ANewerItemIsShownDismissedStoredAndNotShownAgain)
 
         auto& editor = news.editor();
         editor.timerCallback(); // the plug-in's first tick nudges the size: the strip takes its thinner height
-        saveScreenshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "news-popup.png");
+        EXPECT_TRUE (WidgetTestSupport::saveScreenshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f), "news-popup.png"));
 
         strip.dismissButton.triggerClick();
         runMessages (20);

@@ -1,7 +1,6 @@
 #include "DesktopPointer.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include "support/TolerateXErrors.h"
@@ -43,39 +42,4 @@ void DesktopPointer::click (juce::Point<int> position, int button)
     XSync (display, False);
     XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
     XSync (display, False);
-}
-
-unsigned long DesktopPointer::windowAt (juce::Point<int> position) const
-{
-    if (display == nullptr)
-        return 0;
-
-    const auto root = DefaultRootWindow (display);
-    Window child = 0;
-    int x = 0, y = 0;
-    XTranslateCoordinates (display, root, root, position.x, position.y, &x, &y, &child);
-    return child;
-}
-
-juce::Image DesktopPointer::grab (juce::Rectangle<int> area) const
-{
-    if (display == nullptr || area.isEmpty())
-        return {};
-
-    auto* shot = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                            (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
-    if (shot == nullptr)
-        return {};
-
-    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-        {
-            const auto pixel = XGetPixel (shot, x, y);
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & shot->red_mask) >> 16),
-                                                  (juce::uint8) ((pixel & shot->green_mask) >> 8),
-                                                  (juce::uint8) (pixel & shot->blue_mask)));
-        }
-    XDestroyImage (shot);
-    return image;
 }

@@ -2,10 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** Drives the X display as a user's mouse does (XTest): moves the pointer,
-    presses its buttons and reads back what the screen shows. Used to work a
-    plug-in's window that lives in the plug-in's own copy of JUCE, out of reach
-    of the host's components. */
+/** Drives the X display as a user's mouse does (XTest): moves the pointer and
+    presses its buttons. Used to work a plug-in's window that lives in the
+    plug-in's own copy of JUCE, out of reach of the host's components. */
 class DesktopPointer
 {
 public:
@@ -18,12 +17,6 @@ public:
         (1 left, 3 right), then lets the server deliver the events. */
     void click (juce::Point<int> screenPosition, int button);
     void moveTo (juce::Point<int> screenPosition);
-
-    /** The top-level window under a screen point, or 0. */
-    unsigned long windowAt (juce::Point<int> screenPosition) const;
-
-    /** What the screen shows in this area, whoever drew it. */
-    juce::Image grab (juce::Rectangle<int> screenArea) const;
 
 private:
     struct _XDisplay* display = nullptr;

@@ -4,7 +4,7 @@
 #include "EditorTestSupport.h"
 #include "PluginParameters.h"
 #include "WidgetTestSupport.h"
-#include "support/Screenshot.h"
+#include "support/ScreenCapture.h"
 #include "support/TemporaryHome.h"
 #include "support/Vst3PluginHost.h"
 
@@ -83,7 +83,7 @@ namespace
             settle();
         }
 
-        juce::Image screen() { return pointer.grab (window->getScreenBounds()); }
+        juce::Image screen() { return captureScreen (window->getScreenBounds()); }
 
         void send (const juce::MidiMessage& message)
         {
@@ -176,7 +176,7 @@ TEST_F (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePop
     ASSERT_FALSE (HasFatalFailure());
 
     // The learn pop-up shows: a lit panel over a veiled window.
-    saveScreenshot (hosted->screen(), "vst3-midi-learn-popup.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen(), "vst3-midi-learn-popup.png"));
     EXPECT_TRUE (popupShows());
 
     hosted->send (juce::MidiMessage::controllerEvent (1, 7, 64));
@@ -190,7 +190,7 @@ TEST_F (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePop
     hosted->send (juce::MidiMessage::controllerEvent (1, 7, 127));
     EXPECT_EQ (hosted->value (ParameterIds::inputGain), 12.0f);
     const auto turned = hosted->screen();
-    saveScreenshot (turned, "vst3-midi-learn-knob-turned.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (turned, "vst3-midi-learn-knob-turned.png"));
     const auto knobArea = juce::Rectangle<int> (40, 40).withCentre (places.knob);
     EXPECT_TRUE (imagesDifferAround (learned, turned, knobArea)) << "the knob follows the controller";
 }
