@@ -90,6 +90,8 @@ void MidiEditorManager::clearLearningTarget()
 
 void MidiEditorManager::setupPresetMidiMenu (VontraMidiMenu& menu, const juce::String& command)
 {
+    // The menu carries its target as its ID, as every control's menu does.
+    menu.setComponentID (command);
     menu.label.setTextThreadSafe (midiMap->getMidiKeyForTarget (command));
     menu.onLearnClicked = [this, &menu, command] { beginLearning (command, &menu, true); };
     midiMap->registerMidiMenu (command, &menu);

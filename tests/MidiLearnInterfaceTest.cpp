@@ -51,11 +51,11 @@ namespace
             return parameter->convertFrom0to1 (parameter->getValue());
         }
 
-        /** A right click on a knob, then "MIDI LEARN" in the menu it opened. */
-        void learnThroughMenu (juce::Component& knob, VontraMidiMenu& menu)
+        /** A right click on a control, then "MIDI LEARN" in the menu it opened. */
+        void learnThroughMenu (juce::Component& control, VontraMidiMenu& menu)
         {
-            knob.mouseDown (mouseEvent (knob, rightButton));
-            knob.mouseUp (mouseEvent (knob, rightButton));
+            control.mouseDown (mouseEvent (control, rightButton));
+            control.mouseUp (mouseEvent (control, rightButton));
             ASSERT_TRUE (menu.isVisible()) << "the right click opens the control's MIDI menu";
             menu.learnButton.triggerClick();
             runMessages (20);
@@ -126,10 +126,11 @@ TEST (MidiLearnInterface, ASwitchLearnsAProgramChangeOrAValuedController)
     {
         SCOPED_TRACE (c.key);
         LearnFixture fixture;
-        auto& menu = fixture.strip().gateMidiMenu; // any menu: the stomp panel's is not built yet
+        auto& footswitch = fixture.editor().mainSection.kestrovanSubsection.powerButton;
         const auto stompBefore = fixture.value (ParameterIds::stompOn);
 
-        fixture.strip().onMidiLearnRequested (ParameterIds::stompOn, &menu);
+        fixture.learnThroughMenu (footswitch.button, footswitch.midiMenu);
+        auto& menu = footswitch.midiMenu;
         EXPECT_TRUE (fixture.processor().midiMessageProcessor.isLearningToggle());
 
         fixture.send (c.message);
@@ -140,6 +141,7 @@ TEST (MidiLearnInterface, ASwitchLearnsAProgramChangeOrAValuedController)
 
         fixture.send (c.message);
         EXPECT_NE (fixture.value (ParameterIds::stompOn), stompBefore) << "the key now switches the stomp stage";
+        EXPECT_EQ (footswitch.button.getToggleState(), fixture.value (ParameterIds::stompOn) > 0.5f) << "and the footswitch follows";
     }
 }
 

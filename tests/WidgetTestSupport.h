@@ -85,8 +85,9 @@ namespace WidgetTestSupport
         juce::AudioProcessorValueTreeState tree;
     };
 
-    /** Tests run in parallel on one virtual display and share its pointer:
-        tests that move it take turns through a lock file per display. */
+    /** Tests run in parallel on one virtual display and share its pointer and
+        its stacking of windows: tests that move the pointer, raise their windows
+        over others or read the screen take turns through a lock file per display. */
     struct PointerLock
     {
         PointerLock()

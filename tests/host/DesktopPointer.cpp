@@ -43,3 +43,15 @@ void DesktopPointer::click (juce::Point<int> position, int button)
     XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
     XSync (display, False);
 }
+
+unsigned long DesktopPointer::windowAt (juce::Point<int> position) const
+{
+    if (display == nullptr)
+        return 0;
+
+    const auto root = DefaultRootWindow (display);
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates (display, root, root, position.x, position.y, &x, &y, &child);
+    return child;
+}

@@ -68,6 +68,8 @@ TEST (Vst3AmpPanels, LedsAndSwitchesFollowTheHostAndMidi)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display";
+    // It reads the screen: no other test may move the pointer or raise a window meanwhile.
+    PointerLock displayLock;
 
     TemporaryHome home;
     ASSERT_TRUE (home.writeMidiMap ("kestrovan-boost=\"C65_127\""));

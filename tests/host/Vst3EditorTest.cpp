@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "WidgetTestSupport.h"
 #include "support/TolerateXErrors.h"
 #include "support/Vst3PluginHost.h"
 
@@ -20,6 +21,8 @@ namespace
 TEST (Vst3Editor, HostOpensTheProductWindowAgainAndAgain)
 {
     tolerateXErrors();
+    // Its windows come up over other tests' windows: it takes its turn on the display.
+    WidgetTestSupport::PointerLock displayLock;
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());
     auto& plugin = host.instance();

@@ -52,11 +52,12 @@ namespace
             window.reset (plugin.createEditorIfNeeded());
             if (window == nullptr)
                 return;
-            window->setTopLeftPosition (200, 150);
+            // Out of the way of the windows other tests open at the top left or in the middle.
+            window->setTopLeftPosition (650, 360);
             window->addToDesktop (0);
             window->setVisible (true);
             window->toFront (false);
-            settle (1500);
+            settle (500);
         }
 
         void close()
@@ -73,17 +74,44 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
         }
 
+        /** Lets both copies of JUCE run until the condition holds (at most 10 s:
+            beside other tests the plug-in may take its time). */
+        static bool waitUntil (std::function<bool()> condition)
+        {
+            for (int waited = 0; waited < 10000 && ! condition(); waited += 30)
+                settle (30);
+            return condition();
+        }
+
         /** A click at a point of the plug-in's window, with its window on top there. */
         void click (juce::Point<int> inWindow, int button)
         {
-            const auto onScreen = window->getScreenPosition() + inWindow;
-            window->toFront (false);
-            settle (50);
-            pointer.click (onScreen, button);
+            bringToFrontAt (inWindow);
+            pointer.click (window->getScreenPosition() + inWindow, button);
             settle();
         }
 
-        juce::Image screen() { return captureScreen (window->getScreenBounds()); }
+        /** The screen over the window, once nothing else lies over it at the point that matters. */
+        juce::Image screen (juce::Point<int> pointThatMatters)
+        {
+            bringToFrontAt (pointThatMatters);
+            return captureScreen (window->getScreenBounds());
+        }
+
+        /** Raises the window until it shows at the point: windows of tests that
+            run beside this one share the display. */
+        void bringToFrontAt (juce::Point<int> inWindow)
+        {
+            const auto ours = (unsigned long) (juce::pointer_sized_int) window->getPeer()->getNativeHandle();
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                window->toFront (false);
+                settle (30);
+                if (pointer.windowAt (window->getScreenPosition() + inWindow) == ours)
+                    return;
+            }
+            ADD_FAILURE() << "another window stays over the plug-in's window";
+        }
 
         void send (const juce::MidiMessage& message)
         {
@@ -115,7 +143,7 @@ namespace
         return { (int) (0.5f * (float) size.x - 1.8f * h), (int) (0.5f * (float) size.y + 0.4f * h) };
     }
 
-    /** The mean grey level of a square around a point: tells the lit pop-up from the veiled window. */
+    /** The mean grey level of a square around a point. */
     float brightnessAround (const juce::Image& image, juce::Point<int> centre, int radius = 4)
     {
         float sum = 0.0f;
@@ -153,21 +181,36 @@ protected:
         ASSERT_TRUE (hosted->pointer.isOpen());
         ASSERT_NE (hosted->window, nullptr);
         ASSERT_EQ (hosted->window->getLocalBounds().getBottomRight(), places.size);
+        ASSERT_TRUE (hosted->waitUntil ([this] { return brightnessAt (places.knob, 14) > 0.05f; })) << "the window is drawn";
 
-        unlit = brightnessAround (hosted->screen(), popupPoint);
+        unlit = brightnessAt (popupPoint);
+        const auto noMenu = brightnessAt (places.learnLine);
 
         hosted->click (places.knob, 3);
+        ASSERT_TRUE (hosted->waitUntil ([&] { return brightnessAt (places.learnLine) > noMenu + 0.05f; }))
+            << "the right click opens the knob's MIDI menu";
         hosted->click (places.learnLine, 1);
+        ASSERT_TRUE (hosted->waitUntil ([this] { return popupShows(); })) << "MIDI LEARN opens the learn pop-up";
     }
 
-    bool popupShows() { return brightnessAround (hosted->screen(), popupPoint) > unlit + 0.02f; }
-    bool popupGone() { return std::abs (brightnessAround (hosted->screen(), popupPoint) - unlit) < 0.01f; }
+    float brightnessAt (juce::Point<int> point, int radius = 4) { return brightnessAround (hosted->screen (point), point, radius); }
+    /** The pop-up's body is one flat dark grey, unlike anything the window shows there. */
+    bool popupShows()
+    {
+        const auto image = hosted->screen (popupPoint);
+        for (int y = popupPoint.y - 4; y <= popupPoint.y + 4; ++y)
+            for (int x = popupPoint.x - 4; x <= popupPoint.x + 4; ++x)
+                if (! WidgetTestSupport::near (image.getPixelAt (x, y), juce::Colour (17, 17, 17)))
+                    return false;
+        return true;
+    }
+    bool popupGone() { return std::abs (brightnessAt (popupPoint) - unlit) < 0.01f; }
 
     TemporaryHome home;
     const StripKnobPlaces places;
     const juce::Point<int> popupPoint = insideLearnPopup (places.size);
     std::unique_ptr<HostedWindow> hosted;
-    float unlit = 0.0f; // the brightness where the pop-up shows, before it does
+    float unlit = 0.0f; // the window's brightness where the pop-up shows, before it does
 };
 
 TEST_F (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePopupGoes)
@@ -176,30 +219,29 @@ TEST_F (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePop
     ASSERT_FALSE (HasFatalFailure());
 
     // The learn pop-up shows: a lit panel over a veiled window.
-    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen(), "vst3-midi-learn-popup.png"));
-    EXPECT_TRUE (popupShows());
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen (popupPoint), "vst3-midi-learn-popup.png"));
 
     hosted->send (juce::MidiMessage::controllerEvent (1, 7, 64));
+    EXPECT_TRUE (hosted->waitUntil ([this] { return home.midiMapKey (ParameterIds::inputGain).has_value(); }));
     EXPECT_EQ (home.midiMapKey (ParameterIds::inputGain).value_or ("none"), "C7");
     EXPECT_EQ (home.midiMapKey ("cab-on").value_or ("none"), "P3") << "the other mappings stay";
     EXPECT_EQ (hosted->value (ParameterIds::inputGain), 0.0f) << "the learned message itself changes nothing";
-    EXPECT_TRUE (popupGone()) << "the pop-up and the veil are gone";
+    EXPECT_TRUE (hosted->waitUntil ([this] { return popupGone(); })) << "the pop-up and the veil are gone";
 
     // The controller now turns the input knob, on screen too.
-    const auto learned = hosted->screen();
+    const auto knobArea = juce::Rectangle<int> (40, 40).withCentre (places.knob);
+    const auto learned = hosted->screen (places.knob);
     hosted->send (juce::MidiMessage::controllerEvent (1, 7, 127));
     EXPECT_EQ (hosted->value (ParameterIds::inputGain), 12.0f);
-    const auto turned = hosted->screen();
-    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (turned, "vst3-midi-learn-knob-turned.png"));
-    const auto knobArea = juce::Rectangle<int> (40, 40).withCentre (places.knob);
-    EXPECT_TRUE (imagesDifferAround (learned, turned, knobArea)) << "the knob follows the controller";
+    EXPECT_TRUE (hosted->waitUntil ([&] { return imagesDifferAround (learned, hosted->screen (places.knob), knobArea); }))
+        << "the knob follows the controller";
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen (places.knob), "vst3-midi-learn-knob-turned.png"));
 }
 
 TEST_F (Vst3MidiLearn, ClosingTheWindowWhileLearningLeavesTheNextControllerItsAction)
 {
     startLearningTheInputKnob ("output-gain=\"C7\"");
     ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (popupShows()) << "learning";
 
     // The host closes the plug-in's window with the learn pop-up still up.
     hosted->close();
@@ -212,5 +254,6 @@ TEST_F (Vst3MidiLearn, ClosingTheWindowWhileLearningLeavesTheNextControllerItsAc
     // A new window opens without a pop-up left over.
     hosted->open();
     ASSERT_NE (hosted->window, nullptr);
+    ASSERT_TRUE (hosted->waitUntil ([this] { return brightnessAt (places.knob, 14) > 0.05f; })) << "the window is drawn";
     EXPECT_TRUE (popupGone());
 }
