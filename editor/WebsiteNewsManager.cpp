@@ -59,6 +59,11 @@ bool WebsiteNewsManager::isWaitingForNews() const
     return poller != nullptr && poller->isWaiting();
 }
 
+bool WebsiteNewsManager::hasCheckedForNews() const
+{
+    return poller != nullptr && ! poller->isWaiting();
+}
+
 void WebsiteNewsManager::startWaitingForNews()
 {
     if (news != nullptr)

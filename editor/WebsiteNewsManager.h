@@ -38,6 +38,9 @@ public:
     /** True while the check waits for the worker's result. */
     bool isWaitingForNews() const;
 
+    /** True once the check has run: it took the result or gave up waiting. */
+    bool hasCheckedForNews() const;
+
 private:
     class ResultPoller;
 

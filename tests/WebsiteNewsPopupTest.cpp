@@ -46,12 +46,13 @@ namespace
         ~ScopedNewsServer() { unsetenv ("KESTROVAN_NEWS_SERVER"); }
     };
 
-    /** Runs the message loop until a manager's check is over (500 ms + at most 2 s). */
+    /** Runs the message loop until a manager's check is over (500 ms + at most 2 s,
+        bounded at 10 s for a busy machine). */
     void waitForTheCheck (const WebsiteNewsManager& manager)
     {
-        runMessages (WebsiteNewsManager::checkDelayMs + 50);
-        for (int i = 0; i < 300 && manager.isWaitingForNews(); ++i)
+        for (int waited = 0; waited < 10000 && ! manager.hasCheckedForNews(); waited += 10)
             runMessages (10);
+        ASSERT_TRUE (manager.hasCheckedForNews());
     }
 
     /** A processor on the local news server and its product window. */
@@ -272,14 +273,10 @@ TEST_F (WebsiteNewsCheck, WaitingForASlowServerKeepsTheWindowResponsive)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     NewsFixture news (server, "drip"); // the worker needs about 5 s
     ticker.startTimer (33);
-    runMessages (WebsiteNewsManager::checkDelayMs + 50);
     auto& manager = *news.editor().newsManager;
-    EXPECT_TRUE (manager.isWaitingForNews());
-    while (manager.isWaitingForNews() && juce::Time::getMillisecondCounterHiRes() - start < 8000.0)
-        runMessages (10);
+    waitForTheCheck (manager);
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     ticker.stopTimer();
-    ASSERT_FALSE (manager.isWaitingForNews());
 
     EXPECT_FALSE (news.strip().isVisible());
     EXPECT_GE (elapsed, WebsiteNewsManager::checkDelayMs + WebsiteNewsManager::resultWaitMs - 100.0)

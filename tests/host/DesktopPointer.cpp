@@ -55,3 +55,14 @@ unsigned long DesktopPointer::windowAt (juce::Point<int> position) const
     XTranslateCoordinates (display, root, root, position.x, position.y, &x, &y, &child);
     return child;
 }
+
+juce::String DesktopPointer::windowName (unsigned long window) const
+{
+    char* name = nullptr;
+    if (display == nullptr || window == 0 || XFetchName (display, window, &name) == 0 || name == nullptr)
+        return {};
+
+    const juce::String result (name);
+    XFree (name);
+    return result;
+}

@@ -22,6 +22,9 @@ public:
         programs' windows on the same display may lie over a test's own. */
     unsigned long windowAt (juce::Point<int> screenPosition) const;
 
+    /** A window's title, to tell whose it is. */
+    juce::String windowName (unsigned long window) const;
+
 private:
     struct _XDisplay* display = nullptr;
 };

@@ -35,7 +35,8 @@ TEST (Vst3Editor, HostOpensTheProductWindowAgainAndAgain)
         ASSERT_NE (editor, nullptr);
 
         // As a host shows it: inside a window of its own.
-        auto window = std::make_unique<juce::DocumentWindow> ("Kestrovan", juce::Colours::black, 0);
+        // Titled apart from the standalone program's window, which its tests find by title.
+        auto window = std::make_unique<juce::DocumentWindow> ("Kestrovan in a test host", juce::Colours::black, 0);
         window->setContentNonOwned (editor.get(), true);
         window->setVisible (true);
 

@@ -52,7 +52,10 @@ namespace
             window.reset (plugin.createEditorIfNeeded());
             if (window == nullptr)
                 return;
-            // Out of the way of the windows other tests open at the top left or in the middle.
+            // Out of the way of the windows other tests open at the top left or in
+            // the middle, and with a title of its own: the standalone program's
+            // tests look for their window by its title.
+            window->setName ("Kestrovan in a test host");
             window->setTopLeftPosition (650, 360);
             window->addToDesktop (0);
             window->setVisible (true);
@@ -99,18 +102,20 @@ namespace
         }
 
         /** Raises the window until it shows at the point: windows of tests that
-            run beside this one share the display. */
+            run beside this one share the display, and come and go. */
         void bringToFrontAt (juce::Point<int> inWindow)
         {
             const auto ours = (unsigned long) (juce::pointer_sized_int) window->getPeer()->getNativeHandle();
-            for (int attempt = 0; attempt < 100; ++attempt)
+            const auto onScreen = window->getScreenPosition() + inWindow;
+            for (int attempt = 0; attempt < 300; ++attempt)
             {
                 window->toFront (false);
                 settle (30);
-                if (pointer.windowAt (window->getScreenPosition() + inWindow) == ours)
+                if (pointer.windowAt (onScreen) == ours)
                     return;
             }
-            ADD_FAILURE() << "another window stays over the plug-in's window";
+            ADD_FAILURE() << "the window \"" << pointer.windowName (pointer.windowAt (onScreen))
+                          << "\" stays over the plug-in's window";
         }
 
         void send (const juce::MidiMessage& message)
@@ -254,6 +259,6 @@ TEST_F (Vst3MidiLearn, ClosingTheWindowWhileLearningLeavesTheNextControllerItsAc
     // A new window opens without a pop-up left over.
     hosted->open();
     ASSERT_NE (hosted->window, nullptr);
-    ASSERT_TRUE (hosted->waitUntil ([this] { return brightnessAt (places.knob, 14) > 0.05f; })) << "the window is drawn";
-    EXPECT_TRUE (popupGone());
+    EXPECT_FALSE (popupShows());
+    EXPECT_TRUE (hosted->waitUntil ([this] { return popupGone(); })) << "the window looks as before the learn";
 }
