@@ -1,5 +1,7 @@
 #include "SharedPresetList.h"
 
+#include "AtomicFileWriter.h"
+
 SharedPresetList& SharedPresetList::getInstance()
 {
     static SharedPresetList instance;
@@ -24,7 +26,12 @@ juce::File SharedPresetList::getPresetsFolder()
 
 juce::Array<juce::File> SharedPresetList::scanPresetsFolder()
 {
-    auto found = getPresetsFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    const auto folder = getPresetsFolder();
+
+    // What saves killed half-way left behind goes with the next look at the folder.
+    AtomicFileWriter::removeStaleTemporaries (folder);
+
+    auto found = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
 
     struct ByNameIgnoringCase
     {

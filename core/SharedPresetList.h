@@ -18,7 +18,8 @@ public:
     static juce::File getPresetsFolder();
 
     /** The "*.xml" files directly inside the presets folder, sorted by name
-        without regard to letter case (scans come back unsorted on Linux). */
+        without regard to letter case (scans come back unsorted on Linux).
+        Removes the temporary files of saves that were killed. */
     static juce::Array<juce::File> scanPresetsFolder();
 
     /** Recursive; whoever holds it takes no other lock. */

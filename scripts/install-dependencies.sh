@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache git
-    juce-modules-source libeigen3-dev nlohmann-json3-dev librubberband-dev libfftw3-dev
+    juce-modules-source libeigen3-dev nlohmann-json3-dev librubberband-dev libfftw3-dev libexpat1-dev
     libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev libxext-dev
     libxinerama-dev libxrandr-dev libxrender-dev libgl1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev

@@ -5,12 +5,18 @@
 #include "SharedPresetList.h"
 #include "support/TemporaryHome.h"
 
-TEST (PresetFileName, RefusesNamesThatCouldLeaveTheFolderOrThatFileSystemsRefuse)
+TEST (PresetFileName, RefusesOnlyNamesThatCouldLeaveTheFolderBreakTheFileSystemOrHideWhatTheySay)
 {
+    const auto withCharacter = [] (juce::juce_wchar c) { return "Lead" + juce::String::charToString (c) + "2"; };
+
     const juce::String refused[] = {
-        "", "   ", ".", "..", "../MidiMap", "a/b", "/etc/passwd", "..\\x", "~", "~user", "tab\there",
-        "line\nbreak", juce::String::charToString (0x7f), "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b",
+        "", "   ", ".", "..", "../MidiMap", "a/b", "/etc/passwd", "..\\x", "a\\b", "~", "~user", "tab\there",
+        "line\nbreak", withCharacter (0x7f),
+        withCharacter (0x80), withCharacter (0x85), withCharacter (0x9f),                          // C1 controls
+        withCharacter (0x202a), withCharacter (0x202e), withCharacter (0x2066), withCharacter (0x2069), // direction
+        withCharacter (0x2028), withCharacter (0x2029),                                            // separators
         juce::String::repeatedString ("x", 252),
+        juce::String::repeatedString (juce::String::charToString (0xe4), 126),                      // 252 bytes
     };
 
     for (const auto& name : refused)
@@ -20,10 +26,18 @@ TEST (PresetFileName, RefusesNamesThatCouldLeaveTheFolderOrThatFileSystemsRefuse
         EXPECT_TRUE (result.getErrorMessage().isNotEmpty()) << name;
     }
 
-    const juce::String accepted[] = { "Lead", "Crunch 2", "Default", "...and more", "a.b", "x~", "Läd & Ödl",
-                                      juce::String::repeatedString ("x", 251) };
+    // Everything Linux file names take is the user's choice, as typed.
+    const juce::String accepted[] = {
+        "Lead", "Crunch 2", "Default", "...and more", "a.b", "x~", juce::CharPointer_UTF8 ("L\u00e4d & \u00d6dl"),
+        "Riff: Lead", "Verse: clean", "a*b", "what?", "\"quoted\"", "<tag>", "a|b",
+        withCharacter (0xa0), withCharacter (0x200f),
+        juce::String::repeatedString ("x", 251),
+        juce::String::repeatedString (juce::String::charToString (0xe4), 125) + "x",
+    };
     for (const auto& name : accepted)
         EXPECT_TRUE (PresetFileName::validate (name).wasOk()) << name;
+
+    EXPECT_TRUE (PresetFileName::validate (juce::String::repeatedString ("x", 252)).getErrorMessage().contains ("251"));
 }
 
 TEST (PresetFileName, ResolvesOnlyToFilesDirectlyInsideTheFolder)

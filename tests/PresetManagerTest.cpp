@@ -311,7 +311,7 @@ TEST_F (PresetManager, UnsafeNamesAreRefusedAndNothingIsWritten)
 
     const juce::String names[] = { "", ".", "..", "../MidiMap", "../../../.config/Vontra DSP/MidiMap",
                                    home.getHome().getChildFile ("evil").getFullPathName(), "~/evil", "sub/Lead",
-                                   "a\\b", "tab\tname", "star*", "what?" };
+                                   "a\\b", "tab\tname", juce::CharPointer_UTF8 ("evil\u202Etxt.exe") };
 
     float gain = 0.0f;
     for (const auto& name : names)

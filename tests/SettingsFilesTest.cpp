@@ -80,7 +80,7 @@ TEST_F (SettingsFolder, TextThatIsNoNumberReadsAsZero)
 
 TEST_F (SettingsFolder, ADamagedFileIsNeverOverwritten)
 {
-    for (const auto* damaged : { "", "not xml at all", "{\"last\": 1}" })
+    for (const auto* damaged : { " ", "not xml at all", "{\"last\": 1}" })
     {
         SCOPED_TRACE (damaged);
         file.getParentDirectory().createDirectory();

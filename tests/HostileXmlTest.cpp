@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "IntegerSettingsFile.h"
+#include "MidiMapManager.h"
+#include "Processor.h"
+#include "support/PresetTestHelpers.h"
+#include "support/TemporaryHome.h"
+#include "support/WrapperTypeScope.h"
+
+using namespace PresetTestHelpers;
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const char* text, size_t size) { return juce::MemoryBlock (text, size); }
+    juce::MemoryBlock bytesOf (const char* text) { return bytesOf (text, std::strlen (text)); }
+
+    juce::MemoryBlock nestedElements (int depth)
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < depth; ++i)
+            out << "<a>";
+        for (int i = 0; i < depth; ++i)
+            out << "</a>";
+        return out.getMemoryBlock();
+    }
+
+    struct HostileText
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    };
+
+    /** Texts that took JUCE's own XML reader out of its buffer, into an endless
+        loop, through the stack or to a null pointer. */
+    std::vector<HostileText> hostileTexts()
+    {
+        return {
+            { "an invalid UTF-8 byte after the first tag", bytesOf ("<R>\xff") },
+            { "an empty processing instruction before text", bytesOf ("<a><?" "?>b") },
+            { "elements nested 20,000 deep", nestedElements (20000) },
+            { "a document cut off inside nested elements", bytesOf ("<PROPERTIES><VALUE name=\"f\"><D>p<E><E></") },
+            { "an unterminated attribute value", bytesOf ("<Kestrovan a=\"1") },
+            { "an unterminated entity", bytesOf ("<Kestrovan>&am") },
+            { "a NUL byte inside the text", bytesOf ("<Kestrovan a=\"1\"/>\0<b/>", 23) },
+        };
+    }
+
+    juce::MemoryBlock containerOf (const juce::MemoryBlock& text)
+    {
+        juce::MemoryBlock block;
+        const auto magic = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getSize());
+        block.append (&magic, 4);
+        block.append (&length, 4);
+        block.append (text.getData(), text.getSize());
+        block.append ("", 1);
+        return block;
+    }
+
+    juce::MemoryBlock contentOf (const juce::File& file)
+    {
+        juce::MemoryBlock content;
+        file.loadFileAsData (content);
+        return content;
+    }
+
+    void writeFile (const juce::File& file, const juce::MemoryBlock& content)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+    }
+
+    struct HostileXml : ::testing::Test
+    {
+        TemporaryHome home;
+        WrapperTypeScope wrapper { juce::AudioProcessor::wrapperType_VST3 };
+    };
+}
+
+TEST_F (HostileXml, AHostStateBlobThatFailsLeavesTheCurrentState)
+{
+    Processor processor;
+    setPlainValue (processor, "kestrovan-gain", 6.5f);
+    processor.presetManager.modified = false;
+    const auto before = allValues (processor);
+    const auto name = processor.presetManager.getCurrentPresetName();
+
+    for (const auto& hostile : hostileTexts())
+    {
+        SCOPED_TRACE (hostile.what);
+        const auto blob = containerOf (hostile.bytes);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (allValues (processor), before);
+        EXPECT_EQ (processor.presetManager.getCurrentPresetName(), name);
+    }
+}
+
+TEST_F (HostileXml, APresetFileThatFailsIsReportedAndLeftAsItIs)
+{
+    Processor processor;
+    auto& manager = processor.presetManager;
+    setPlainValue (processor, "kestrovan-gain", 6.5f);
+    manager.modified = false;
+    const auto before = allValues (processor);
+
+    for (const auto& hostile : hostileTexts())
+    {
+        SCOPED_TRACE (hostile.what);
+        const auto file = presetsFolder().getChildFile ("Hostile.xml");
+        const auto content = containerOf (hostile.bytes);
+        writeFile (file, content);
+        manager.refreshPresetList();
+
+        const auto loaded = manager.loadPreset ("Hostile");
+        EXPECT_FALSE (loaded);
+        EXPECT_EQ (allValues (processor), before);
+        EXPECT_EQ (manager.getCurrentPresetName(), "Default");
+        EXPECT_EQ (contentOf (file), content);
+    }
+}
+
+TEST_F (HostileXml, AMidiMapThatFailsIsReportedAndNeverWritten)
+{
+    const auto file = MidiMapManager::getMapFolder().getChildFile ("MidiMap.xml");
+
+    for (const auto& hostile : hostileTexts())
+    {
+        SCOPED_TRACE (hostile.what);
+        writeFile (file, hostile.bytes);
+
+        MidiMapManager map;
+        EXPECT_TRUE (map.hasFileError());
+        map.recordLearnedMapping ("C7", "input-gain");
+        map.clearTarget ("input-gain");
+        EXPECT_EQ (contentOf (file), hostile.bytes);
+    }
+}
+
+TEST_F (HostileXml, ASettingsFileThatFailsIsReportedAndNeverWritten)
+{
+    const auto file = home.getConfig().getChildFile ("Vontra DSP").getChildFile ("Settings.xml");
+
+    for (const auto& hostile : hostileTexts())
+    {
+        SCOPED_TRACE (hostile.what);
+        writeFile (file, hostile.bytes);
+
+        IntegerSettingsFile settings (file, "Data");
+        EXPECT_TRUE (settings.hasLoadFailed());
+        EXPECT_EQ (settings.getIntValue ("last_news_checked"), 0);
+        settings.setIntValue ("last_news_checked", 3);
+        EXPECT_EQ (contentOf (file), hostile.bytes);
+    }
+}
