@@ -3,6 +3,7 @@
 #include "IntegerSettingsFile.h"
 #include "MidiMapManager.h"
 #include "Processor.h"
+#include "VontraStandaloneFilterApp.h"
 #include "support/PresetTestHelpers.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
@@ -75,6 +76,12 @@ namespace
         TemporaryHome home;
         WrapperTypeScope wrapper { juce::AudioProcessor::wrapperType_VST3 };
     };
+
+    /** The standalone application sets the process-wide wrapper type: it goes back afterwards. */
+    struct StandaloneHostileXml : HostileXml
+    {
+        WrapperTypeScope undefined { juce::AudioProcessor::wrapperType_Undefined };
+    };
 }
 
 TEST_F (HostileXml, AHostStateBlobThatFailsLeavesTheCurrentState)
@@ -113,7 +120,8 @@ TEST_F (HostileXml, APresetFileThatFailsIsReportedAndLeftAsItIs)
         manager.refreshPresetList();
 
         const auto loaded = manager.loadPreset ("Hostile");
-        EXPECT_FALSE (loaded);
+        EXPECT_TRUE (loaded.failed());
+        EXPECT_TRUE (loaded.getErrorMessage().contains ("\"Hostile\" could not be loaded")) << loaded.getErrorMessage();
         EXPECT_EQ (allValues (processor), before);
         EXPECT_EQ (manager.getCurrentPresetName(), "Default");
         EXPECT_EQ (contentOf (file), content);
@@ -131,6 +139,7 @@ TEST_F (HostileXml, AMidiMapThatFailsIsReportedAndNeverWritten)
 
         MidiMapManager map;
         EXPECT_TRUE (map.hasFileError());
+        EXPECT_TRUE (map.getFileErrorMessage().contains ("could not be read")) << map.getFileErrorMessage();
         map.recordLearnedMapping ("C7", "input-gain");
         map.clearTarget ("input-gain");
         EXPECT_EQ (contentOf (file), hostile.bytes);
@@ -148,8 +157,27 @@ TEST_F (HostileXml, ASettingsFileThatFailsIsReportedAndNeverWritten)
 
         IntegerSettingsFile settings (file, "Data");
         EXPECT_TRUE (settings.hasLoadFailed());
+        EXPECT_TRUE (settings.getLoadError().contains ("could not be read")) << settings.getLoadError();
         EXPECT_EQ (settings.getIntValue ("last_news_checked"), 0);
         settings.setIntValue ("last_news_checked", 3);
         EXPECT_EQ (contentOf (file), hostile.bytes);
+    }
+}
+
+TEST_F (StandaloneHostileXml, ASettingsFileThatFailsIsSetAsideBeforeJuceReadsIt)
+{
+    const auto file = juce::VontraStandaloneFilterApp::getPropertiesOptions().getDefaultFile();
+    const auto setAside = file.getSiblingFile (file.getFileName() + ".unreadable");
+
+    for (const auto& hostile : hostileTexts())
+    {
+        SCOPED_TRACE (hostile.what);
+        setAside.deleteFile();
+        writeFile (file, hostile.bytes);
+
+        juce::VontraStandaloneFilterApp app;
+        EXPECT_EQ (app.appProperties.getUserSettings()->getAllProperties().size(), 0);
+        EXPECT_EQ (contentOf (setAside), hostile.bytes);
+        EXPECT_TRUE (app.getSettingsNotice().isNotEmpty());
     }
 }
