@@ -173,6 +173,22 @@ namespace
 }
 
 //==============================================================================
+bool CheckedXmlParser::canHoldText (const juce::String& text)
+{
+    for (auto character : text)
+    {
+        const auto c = (juce::uint32) character;
+        const auto isXmlCharacter = c == 0x09 || c == 0x0a || c == 0x0d
+                                 || (c >= 0x20 && c <= 0xd7ff)
+                                 || (c >= 0xe000 && c <= 0xfffd)
+                                 || (c >= 0x10000 && c <= 0x10ffff);
+        if (! isXmlCharacter)
+            return false;
+    }
+
+    return true;
+}
+
 bool CheckedXmlParser::isValidUtf8 (const void* data, size_t numBytes) noexcept
 {
     const auto* bytes = static_cast<const unsigned char*> (data);

@@ -40,6 +40,11 @@ public:
     static juce::Result check (const void* utf8, size_t numBytes);
     static juce::Result checkFile (const juce::File& file);
 
+    /** True when JUCE's XML writer can write the text into a document that this
+        check then accepts: XML has no way to hold most C0 control characters
+        (not even as a character reference), nor U+FFFE and U+FFFF. */
+    static bool canHoldText (const juce::String& text);
+
     /** True for UTF-8 that a strict decoder takes: no overlong forms, no
         surrogates, nothing above U+10FFFF, no truncated sequence. */
     static bool isValidUtf8 (const void* data, size_t numBytes) noexcept;

@@ -1,6 +1,7 @@
 #include "SharedPresetList.h"
 
 #include "AtomicFileWriter.h"
+#include "CheckedXmlParser.h"
 
 SharedPresetList& SharedPresetList::getInstance()
 {
@@ -32,6 +33,13 @@ juce::Array<juce::File> SharedPresetList::scanPresetsFolder()
     AtomicFileWriter::removeStaleTemporaries (folder);
 
     auto found = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+
+    // A name no state can hold would make the host's saved state unreadable
+    // once the preset is loaded: such a file is not offered.
+    found.removeIf ([] (const juce::File& file)
+    {
+        return ! CheckedXmlParser::canHoldText (file.getFileNameWithoutExtension());
+    });
 
     struct ByNameIgnoringCase
     {

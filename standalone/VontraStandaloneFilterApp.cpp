@@ -10,6 +10,34 @@ namespace
     constexpr int modalRetryDelayMs = 100;
     const String unreadableSuffix { ".unreadable" };
 
+    /** Whether JUCE's properties file can load the file and save it again.
+        The file must pass the XML check; and since JUCE's save hands every
+        stored text that starts with "<" to its own XML reader (to store it as
+        an element), such a text must pass the check as well. */
+    Result checkStoredSettings (const File& file)
+    {
+        const auto parsed = CheckedXmlParser::parseFile (file);
+        if (parsed.element == nullptr)
+            return parsed.result;
+
+        for (const auto* value : parsed.element->getChildWithTagNameIterator ("VALUE"))
+        {
+            if (value->getNumChildElements() > 0)
+                continue;
+
+            const auto text = value->getStringAttribute ("val");
+            if (! text.trimStart().startsWithChar ('<'))
+                continue;
+
+            const auto check = CheckedXmlParser::parse (text).result;
+            if (check.failed())
+                return Result::fail ("The stored value \"" + value->getStringAttribute ("name") + "\" is damaged: "
+                                     + check.getErrorMessage());
+        }
+
+        return Result::ok();
+    }
+
     /** Beside the file, a name no other file has: NAME.unreadable, then
         NAME.unreadable-2 and so on. */
     File setAsideName (const File& file)
@@ -40,7 +68,7 @@ void VontraStandaloneFilterApp::setAsideUnreadableSettings()
     if (! file.existsAsFile() || file.getSize() == 0)
         return;
 
-    const auto check = CheckedXmlParser::checkFile (file);
+    const auto check = checkStoredSettings (file);
     if (check.wasOk())
         return;
 

@@ -41,9 +41,10 @@ public:
     std::unique_ptr<VontraStandaloneFilterWindow> mainWindow;
 
 private:
-    /** Checks the properties file before JUCE's loader reads it (that loader
-        is not safe on damaged files): a file that fails is renamed with the
-        suffix ".unreadable" and the program starts with its defaults. */
+    /** Checks the properties file before JUCE's loader reads it (that loader,
+        and the XML reader its save runs on stored texts, are not safe on
+        damaged files): a file that fails is renamed with the suffix
+        ".unreadable" and the program starts with its defaults. */
     void setAsideUnreadableSettings();
 
     String settingsNotice;

@@ -212,8 +212,10 @@ File VontraStandalonePluginHolder::getLastFile() const
 
 void VontraStandalonePluginHolder::setLastFile (const FileChooser& chooser)
 {
-    if (settings != nullptr)
-        settings->setValue ("lastStateFile", chooser.getResult().getFullPathName());
+    // A path the settings file cannot hold would make the whole file unreadable.
+    const auto path = chooser.getResult().getFullPathName();
+    if (settings != nullptr && CheckedXmlParser::canHoldText (path))
+        settings->setValue ("lastStateFile", path);
 }
 
 void VontraStandalonePluginHolder::askUserToSaveState (const String& fileSuffix)

@@ -169,7 +169,13 @@ TEST_F (StandaloneHostileXml, ASettingsFileThatFailsIsSetAsideBeforeJuceReadsIt)
     const auto file = juce::VontraStandaloneFilterApp::getPropertiesOptions().getDefaultFile();
     const auto setAside = file.getSiblingFile (file.getFileName() + ".unreadable");
 
-    for (const auto& hostile : hostileTexts())
+    auto texts = hostileTexts();
+
+    // A file that reads, holding a text JUCE's save would hand to its own reader.
+    texts.push_back ({ "a stored text that is damaged XML",
+                       bytesOf ("<PROPERTIES><VALUE name=\"lastStateFile\" val=\"&lt;a&gt;&lt;??&gt;b\"/></PROPERTIES>") });
+
+    for (const auto& hostile : texts)
     {
         SCOPED_TRACE (hostile.what);
         setAside.deleteFile();
@@ -179,5 +185,8 @@ TEST_F (StandaloneHostileXml, ASettingsFileThatFailsIsSetAsideBeforeJuceReadsIt)
         EXPECT_EQ (app.appProperties.getUserSettings()->getAllProperties().size(), 0);
         EXPECT_EQ (contentOf (setAside), hostile.bytes);
         EXPECT_TRUE (app.getSettingsNotice().isNotEmpty());
+
+        app.appProperties.getUserSettings()->setValue ("windowX", 3);
+        EXPECT_TRUE (app.appProperties.getUserSettings()->save());
     }
 }

@@ -256,3 +256,20 @@ TEST (SharedPresetList, FolderFollowsTheDocumentsFolderAndScansSortedIgnoringCas
 
     EXPECT_EQ (names, juce::StringArray ({ "alpha.xml", "Beta.xml", "crunch.xml", "Lead.xml" }));
 }
+
+TEST (SharedPresetList, LeavesOutFilesWhoseNamesNoStateCouldHold)
+{
+    TemporaryHome home;
+    const auto folder = SharedPresetList::getPresetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    // Once loaded, the name goes into the host's state, and XML has no way to write U+0001.
+    for (const auto& name : { juce::String ("Fine"), juce::String ("Tab\tbed"), "Odd" + juce::String::charToString (1) })
+        ASSERT_TRUE (juce::File (folder.getFullPathName() + "/" + name + ".xml").create());
+
+    juce::StringArray names;
+    for (const auto& file : SharedPresetList::scanPresetsFolder())
+        names.add (file.getFileNameWithoutExtension());
+
+    EXPECT_EQ (names, juce::StringArray ({ "Fine", "Tab\tbed" }));
+}
