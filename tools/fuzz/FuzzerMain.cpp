@@ -9,32 +9,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace
 {
-    std::unique_ptr<TemporaryHome> home;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    std::unique_ptr<FuzzTarget> target;
-
-    /** libFuzzer leaves by exit(), mid-run: this goes first, while JUCE's own
-        statics still exist (they were made before it was registered). */
-    void endRun()
-    {
-        target = nullptr;
-        juceInitialiser = nullptr;
-        home = nullptr;
-    }
+    // Made once and never destroyed: libFuzzer leaves by exit() at any moment,
+    // when JUCE's own statics may already be gone. The temporary folders are
+    // removed by run-fuzzers.sh.
+    TemporaryHome* home = nullptr;
+    juce::ScopedJuceInitialiser_GUI* juceInitialiser = nullptr;
+    FuzzTarget* target = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     const auto name = juce::SystemStats::getEnvironmentVariable ("KESTROVAN_FUZZ_TARGET", {});
 
-    home = std::make_unique<TemporaryHome>();
-    juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    target = FuzzTargets::create (name);
-    std::atexit (endRun);
+    home = new TemporaryHome();
+    juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    target = FuzzTargets::create (name).release();
 
     if (target == nullptr)
     {

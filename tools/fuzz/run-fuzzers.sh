@@ -40,7 +40,11 @@ status=0
 for target in "${targets[@]}"; do
     echo "== $target: $seconds s"
     mkdir -p "$build/corpus/$target"
-    if ! KESTROVAN_FUZZ_TARGET="$target" "$fuzzer" \
+    # The run's temporary HOMEs go here (JUCE follows TMPDIR), gone afterwards
+    # whatever way the run ended.
+    scratch="$build/tmp/$target"
+    rm -rf "$scratch" && mkdir -p "$scratch"
+    if ! TMPDIR="$scratch" KESTROVAN_FUZZ_TARGET="$target" "$fuzzer" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
             -dict="$root/tools/fuzz/xml.dict" \
             -artifact_prefix="$build/artifacts/$target-" \
@@ -48,5 +52,6 @@ for target in "${targets[@]}"; do
         echo "== $target found a problem: see $build/artifacts/" >&2
         status=1
     fi
+    rm -rf "$scratch"
 done
 exit $status
