@@ -46,18 +46,6 @@ namespace
         };
     }
 
-    juce::MemoryBlock containerOf (const juce::MemoryBlock& text)
-    {
-        juce::MemoryBlock block;
-        const auto magic = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
-        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getSize());
-        block.append (&magic, 4);
-        block.append (&length, 4);
-        block.append (text.getData(), text.getSize());
-        block.append ("", 1);
-        return block;
-    }
-
     juce::MemoryBlock contentOf (const juce::File& file)
     {
         juce::MemoryBlock content;
@@ -95,7 +83,7 @@ TEST_F (HostileXml, AHostStateBlobThatFailsLeavesTheCurrentState)
     for (const auto& hostile : hostileTexts())
     {
         SCOPED_TRACE (hostile.what);
-        const auto blob = containerOf (hostile.bytes);
+        const auto blob = blobOf (hostile.bytes);
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
         EXPECT_EQ (allValues (processor), before);
@@ -115,7 +103,7 @@ TEST_F (HostileXml, APresetFileThatFailsIsReportedAndLeftAsItIs)
     {
         SCOPED_TRACE (hostile.what);
         const auto file = presetsFolder().getChildFile ("Hostile.xml");
-        const auto content = containerOf (hostile.bytes);
+        const auto content = blobOf (hostile.bytes);
         writeFile (file, content);
         manager.refreshPresetList();
 

@@ -3,6 +3,7 @@
 #include "VontraStandalonePluginHolder.h"
 #include "support/FakeAudioDeviceType.h"
 #include "support/InertProcessor.h"
+#include "support/PresetTestHelpers.h"
 #include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
@@ -238,18 +239,10 @@ TEST_F (StandalonePluginHolderTest, StateFilesAreCappedAndCheckedBeforeTheProces
         out.writeByte (0);
     }
 
+    // A state file cut off inside its text.
     const auto hostile = folder.getChildFile ("hostile.state");
-    {
-        juce::MemoryOutputStream text;
-        text << "<PARAMETERS><PARAM id=\"kestrovan-mid\" value=\"";
-        juce::MemoryBlock blob;
-        const auto magic = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
-        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getDataSize());
-        blob.append (&magic, 4);
-        blob.append (&length, 4);
-        blob.append (text.getData(), text.getDataSize());
-        ASSERT_TRUE (hostile.replaceWithData (blob.getData(), blob.getSize()));
-    }
+    const auto cutOff = PresetTestHelpers::blobOf ("<PARAMETERS><PARAM id=\"kestrovan-mid\" value=\"");
+    ASSERT_TRUE (hostile.replaceWithData (cutOff.getData(), cutOff.getSize()));
 
     struct Case { juce::File file; const char* reason; };
     for (const auto& c : { Case { huge, "larger than 1 MB" }, Case { hostile, "not a saved Kestrovan state" },

@@ -58,9 +58,17 @@ namespace
         return parsed.element != nullptr && parsed.element->getTagName().equalsIgnoreCase ("PARAMETERS");
     }
 
+    /** A target with a HOME of its own and a quiet log. */
+    class TargetAtHome : public FuzzTarget
+    {
+    protected:
+        QuietLog quiet;
+        TemporaryHome home;
+    };
+
     //==============================================================================
     /** A host restoring a plug-in's state, then saving it again. */
-    class StateBlobTarget : public FuzzTarget
+    class StateBlobTarget : public TargetAtHome
     {
     public:
         juce::String run (const void* data, size_t size) override
@@ -80,15 +88,13 @@ namespace
         }
 
     private:
-        QuietLog quiet;
-        TemporaryHome home;
         WrapperTypeScope wrapper { juce::AudioProcessor::wrapperType_VST3 };
         std::unique_ptr<Processor> processor = std::make_unique<Processor>();
     };
 
     //==============================================================================
     /** A preset file in the folder, selected in the preset menu. */
-    class PresetFileTarget : public FuzzTarget
+    class PresetFileTarget : public TargetAtHome
     {
     public:
         PresetFileTarget()
@@ -128,8 +134,6 @@ namespace
         }
 
     private:
-        QuietLog quiet;
-        TemporaryHome home;
         WrapperTypeScope wrapper { juce::AudioProcessor::wrapperType_VST3 };
         std::unique_ptr<Processor> processor = std::make_unique<Processor>();
         juce::File file = SharedPresetList::getPresetsFolder().getChildFile ("Fuzzed.xml");
@@ -138,7 +142,7 @@ namespace
 
     //==============================================================================
     /** MidiMap.xml read at start, then a mapping learned and one cleared. */
-    class MidiMapTarget : public FuzzTarget
+    class MidiMapTarget : public TargetAtHome
     {
     public:
         juce::String run (const void* data, size_t size) override
@@ -170,14 +174,11 @@ namespace
             return {};
         }
 
-    private:
-        QuietLog quiet;
-        TemporaryHome home;
     };
 
     //==============================================================================
     /** Settings.xml read at start, then a setting stored. */
-    class SettingsFileTarget : public FuzzTarget
+    class SettingsFileTarget : public TargetAtHome
     {
     public:
         juce::String run (const void* data, size_t size) override
@@ -199,14 +200,11 @@ namespace
             return {};
         }
 
-    private:
-        QuietLog quiet;
-        TemporaryHome home;
     };
 
     //==============================================================================
     /** The standalone program's start on its properties file, and its save at the end. */
-    class StandaloneSettingsTarget : public FuzzTarget
+    class StandaloneSettingsTarget : public TargetAtHome
     {
     public:
         juce::String run (const void* data, size_t size) override
@@ -238,8 +236,6 @@ namespace
         }
 
     private:
-        QuietLog quiet;
-        TemporaryHome home;
         WrapperTypeScope undefined { juce::AudioProcessor::wrapperType_Undefined };
     };
 }
