@@ -44,7 +44,7 @@ namespace
                 return;
 
             failure = reason + " (line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser))
-                    + ", column " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser) + 1) + ")";
+                    + ", column " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser) + 1) + ").";
             XML_StopParser (parser, XML_FALSE);
         }
 
@@ -238,25 +238,25 @@ CheckedXmlParser::Parsed CheckedXmlParser::run (const void* utf8, size_t numByte
 
     if (numBytes == 0)
     {
-        parsed.result = juce::Result::fail ("The text is empty");
+        parsed.result = juce::Result::fail ("The text is empty.");
         return parsed;
     }
 
     if (numBytes > maximumTextBytes)
     {
-        parsed.result = juce::Result::fail ("The text is larger than " + BoundedFileReader::describeSize (maximumTextBytes));
+        parsed.result = juce::Result::fail ("The text is larger than " + BoundedFileReader::describeSize (maximumTextBytes) + ".");
         return parsed;
     }
 
     if (std::memchr (utf8, 0, numBytes) != nullptr)
     {
-        parsed.result = juce::Result::fail ("The text contains a NUL byte");
+        parsed.result = juce::Result::fail ("The text contains a NUL byte.");
         return parsed;
     }
 
     if (! isValidUtf8 (utf8, numBytes))
     {
-        parsed.result = juce::Result::fail ("The text is not valid UTF-8");
+        parsed.result = juce::Result::fail ("The text is not valid UTF-8.");
         return parsed;
     }
 
@@ -264,7 +264,7 @@ CheckedXmlParser::Parsed CheckedXmlParser::run (const void* utf8, size_t numByte
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
     if (parser == nullptr)
     {
-        parsed.result = juce::Result::fail ("Not enough memory");
+        parsed.result = juce::Result::fail ("Not enough memory.");
         return parsed;
     }
 
@@ -284,7 +284,7 @@ CheckedXmlParser::Parsed CheckedXmlParser::run (const void* utf8, size_t numByte
         parsed.result = juce::Result::fail ("Not well-formed XML: " + reason + " (line "
                                             + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser.get()))
                                             + ", column "
-                                            + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser.get()) + 1) + ")");
+                                            + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser.get()) + 1) + ").");
         return parsed;
     }
 

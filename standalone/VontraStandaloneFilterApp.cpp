@@ -75,8 +75,8 @@ void VontraStandaloneFilterApp::setAsideUnreadableSettings()
     const auto setAside = setAsideName (file);
     if (file.moveFileTo (setAside))
     {
-        settingsNotice = "The settings file \"" + file.getFullPathName() + "\" could not be read ("
-                       + check.getErrorMessage() + "). It was kept as \"" + setAside.getFileName()
+        settingsNotice = "The settings file \"" + file.getFullPathName() + "\" could not be read. "
+                       + check.getErrorMessage() + " It was kept as \"" + setAside.getFileName()
                        + "\", and Kestrovan starts with its default settings.";
     }
     else
@@ -86,9 +86,9 @@ void VontraStandaloneFilterApp::setAsideUnreadableSettings()
         options.doNotSave = true;
         appProperties.setStorageParameters (options);
 
-        settingsNotice = "The settings file \"" + file.getFullPathName() + "\" could not be read ("
-                       + check.getErrorMessage() + ") nor set aside. Kestrovan starts with its default "
-                       "settings and does not store them this time.";
+        settingsNotice = "The settings file \"" + file.getFullPathName() + "\" could not be read, nor set "
+                       "aside. " + check.getErrorMessage() + " Kestrovan starts with its default settings and "
+                       "does not store them this time.";
     }
 
     Logger::writeToLog (settingsNotice);
