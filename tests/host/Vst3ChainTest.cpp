@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
 #include "support/Vst3PluginHost.h"
 
 namespace
@@ -30,14 +31,10 @@ namespace
         return juce::Decibels::gainToDecibels ((float) std::sqrt (sumOfSquares / juce::jmax (1, counted)));
     }
 
-    /** The convolutions build their responses on loader threads after preparation. */
+    /** Silence until the first gain ramps are over. */
     void settle (juce::AudioPluginInstance& plugin)
     {
-        for (int i = 0; i < 40; ++i)
-        {
-            playSine (plugin, 0.0f, 2);
-            juce::Thread::sleep (10);
-        }
+        playSine (plugin, 0.0f, 80);
     }
 }
 
@@ -68,4 +65,47 @@ TEST (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
     EXPECT_GT (std::abs (preampOff - atDefault), 0.5f) << "switching the preamp off changes the sound";
 
     plugin.releaseResources();
+}
+
+TEST (Vst3Chain, AutomatedBlocksAllocateOnlyTheClientsChannelMapCopy)
+{
+    // JUCE 7.0.5's VST3 client copies each input bus's channel map by value
+    // in every block (one small allocation per block, whatever the layout);
+    // the plug-in itself adds none, also while the host automates it.
+    Vst3PluginHost host (sampleRate, blockSize);
+    ASSERT_TRUE (host.isLoaded());
+    auto& plugin = host.instance();
+    plugin.prepareToPlay (sampleRate, blockSize);
+    settle (plugin);
+
+    auto* transpose = host.parameter ("Input Transpose");
+    auto* boost = host.parameter ("Kestrovan: Boost");
+    auto* mix = host.parameter ("Cab: Mix");
+    ASSERT_NE (transpose, nullptr);
+    ASSERT_NE (boost, nullptr);
+    ASSERT_NE (mix, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    constexpr int numBlocks = 200;
+    std::size_t allocations = 0;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, 0.2f * (float) std::sin (0.02 * (block * blockSize + i))), buffer.setSample (1, i, buffer.getSample (0, i));
+
+        if (block % 10 == 0)
+        {
+            transpose->setValue ((float) ((block / 10) % 25) / 24.0f);
+            boost->setValue (boost->getValue() < 0.5f ? 1.0f : 0.0f);
+            mix->setValue ((float) (block % 7) / 6.0f);
+        }
+
+        const AllocationCounter::Scope scope;
+        plugin.processBlock (buffer, midi);
+        allocations += scope.allocationsSince();
+    }
+
+    EXPECT_LE (allocations, (std::size_t) numBlocks);
 }
