@@ -38,8 +38,19 @@ namespace
         return block;
     }
 
-    void setPerSampleCounter (benchmark::State& state)
+    /** Convolves one block per iteration and reports the time per sample. */
+    template <typename Convolution>
+    void processBlocks (benchmark::State& state, Convolution& convolution)
     {
+        auto block = signalBlock();
+        juce::dsp::AudioBlock<float> audio (block);
+
+        for (auto _ : state)
+        {
+            convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+
         state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
@@ -52,16 +63,7 @@ namespace
         convolution.prepare (spec, response.getNumSamples(), which == Response::room ? 4096 : 0,
                              which == Response::cabinet);
         convolution.loadResponse (response);
-
-        auto block = signalBlock();
-        juce::dsp::AudioBlock<float> audio (block);
-
-        for (auto _ : state)
-        {
-            convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
-            benchmark::DoNotOptimize (block.getReadPointer (0));
-        }
-        setPerSampleCounter (state);
+        processBlocks (state, convolution);
     }
 
     void runJuce (benchmark::State& state, Response which)
@@ -74,16 +76,7 @@ namespace
         convolution.loadImpulseResponse (std::move (response), sampleRate, juce::dsp::Convolution::Stereo::no,
                                          juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
         convolution.prepare (spec);
-
-        auto block = signalBlock();
-        juce::dsp::AudioBlock<float> audio (block);
-
-        for (auto _ : state)
-        {
-            convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
-            benchmark::DoNotOptimize (block.getReadPointer (0));
-        }
-        setPerSampleCounter (state);
+        processBlocks (state, convolution);
     }
 }
 

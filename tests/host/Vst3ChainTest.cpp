@@ -31,25 +31,35 @@ namespace
         return juce::Decibels::gainToDecibels ((float) std::sqrt (sumOfSquares / juce::jmax (1, counted)));
     }
 
-    /** Silence until the first gain ramps are over. */
-    void settle (juce::AudioPluginInstance& plugin)
+    /** The built plug-in, hosted, prepared and past its first gain ramps. */
+    class Vst3Chain : public ::testing::Test
     {
-        playSine (plugin, 0.0f, 80);
-    }
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (host.isLoaded());
+            plugin().prepareToPlay (sampleRate, blockSize);
+            playSine (plugin(), 0.0f, 80);
+        }
+
+        juce::AudioPluginInstance& plugin() { return host.instance(); }
+
+        juce::AudioProcessorParameter& parameter (const juce::String& shownName)
+        {
+            auto* found = host.parameter (shownName);
+            EXPECT_NE (found, nullptr) << shownName;
+            return found != nullptr ? *found : *host.instance().getParameters().getFirst();
+        }
+
+        Vst3PluginHost host { sampleRate, blockSize };
+    };
 }
 
-TEST (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
+TEST_F (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
 {
-    Vst3PluginHost host (sampleRate, blockSize);
-    ASSERT_TRUE (host.isLoaded());
-    auto& plugin = host.instance();
-    plugin.prepareToPlay (sampleRate, blockSize);
-    settle (plugin);
-
-    auto* outputGain = host.parameter ("Output Gain");
-    auto* stomp = host.parameter ("Stomp: On");
-    ASSERT_NE (outputGain, nullptr);
-    ASSERT_NE (stomp, nullptr);
+    auto& plugin = this->plugin();
+    auto* outputGain = &parameter ("Output Gain");
+    auto* stomp = &parameter ("Stomp: On");
 
     const auto atDefault = playSine (plugin, 0.1f, 100);
     EXPECT_GT (atDefault, -40.0f);
@@ -67,23 +77,15 @@ TEST (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
     plugin.releaseResources();
 }
 
-TEST (Vst3Chain, AutomatedBlocksAllocateOnlyTheClientsChannelMapCopy)
+TEST_F (Vst3Chain, AutomatedBlocksAllocateOnlyTheClientsChannelMapCopy)
 {
     // JUCE 7.0.5's VST3 client copies each input bus's channel map by value
     // in every block (one small allocation per block, whatever the layout);
     // the plug-in itself adds none, also while the host automates it.
-    Vst3PluginHost host (sampleRate, blockSize);
-    ASSERT_TRUE (host.isLoaded());
-    auto& plugin = host.instance();
-    plugin.prepareToPlay (sampleRate, blockSize);
-    settle (plugin);
-
-    auto* transpose = host.parameter ("Input Transpose");
-    auto* boost = host.parameter ("Kestrovan: Boost");
-    auto* mix = host.parameter ("Cab: Mix");
-    ASSERT_NE (transpose, nullptr);
-    ASSERT_NE (boost, nullptr);
-    ASSERT_NE (mix, nullptr);
+    auto& plugin = this->plugin();
+    auto* transpose = &parameter ("Input Transpose");
+    auto* boost = &parameter ("Kestrovan: Boost");
+    auto* mix = &parameter ("Cab: Mix");
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
