@@ -13,7 +13,9 @@
 #endif
 
 #if KESTROVAN_SANITIZER_ALLOCATOR
- #include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface (GCC ships the runtime, not its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
 #endif
 
 namespace
