@@ -53,7 +53,8 @@ TEST (AudioThread, AutomatingEveryParameterAllocatesNothing)
     for (const auto& c : { Case { 48000.0, 128, juce::AudioProcessor::wrapperType_VST3 },
                            Case { 44100.0, 512, juce::AudioProcessor::wrapperType_Standalone },
                            Case { 96000.0, 64, juce::AudioProcessor::wrapperType_VST3 },
-                           Case { 22050.0, 256, juce::AudioProcessor::wrapperType_Standalone } })
+                           Case { 22050.0, 256, juce::AudioProcessor::wrapperType_Standalone },
+                           Case { 11025.0, 100, juce::AudioProcessor::wrapperType_VST3 } })
     {
         SCOPED_TRACE (::testing::Message() << c.sampleRate << " Hz, blocks of " << c.blockSize << ", wrapper " << (int) c.wrapper);
         const WrapperTypeScope wrapper (c.wrapper);
