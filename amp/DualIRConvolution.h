@@ -50,8 +50,6 @@ public:
     bool isBlendPending() const noexcept { return pending; }
     /** Length of the response the engine runs with: 0 until one is loaded. */
     int getCurrentResponseSize() const noexcept { return engine.getResponseLength(); }
-    /** The normalised response last handed to the engine. */
-    const juce::AudioBuffer<float>& getLoadedResponse() const noexcept { return loadBuffer; }
     const juce::AudioBuffer<float>& getBlend() const noexcept { return blend; }
     const juce::AudioBuffer<float>& getResponse (int index) const noexcept { return index == 0 ? response1 : response2; }
     float getRateCompensationDb() const noexcept { return rateCompensationDb; }

@@ -40,9 +40,8 @@ void KestrovanStage::prepareEqualisation (const juce::dsp::ProcessSpec& spec)
 {
     // Stereo, whole length, not normalised: resampled to the processing rate
     // and scaled by the rate ratio.
-    const auto file = ImpulseResponseLoader::read (BinaryData::kestrovan_eq_wav, (size_t) BinaryData::kestrovan_eq_wavSize);
-    const auto fileRate = file.sampleRate > 0.0 ? file.sampleRate : spec.sampleRate;
-    const auto response = ImpulseResponseLoader::prepare (file.samples, fileRate, spec.sampleRate, true, false);
+    const auto response = ImpulseResponseLoader::load (BinaryData::kestrovan_eq_wav,
+                                                       (size_t) BinaryData::kestrovan_eq_wavSize, spec.sampleRate, true, false);
 
     eqConvolution.prepare (spec, response.getNumSamples(), 0, false);
     eqConvolution.loadResponse (response);

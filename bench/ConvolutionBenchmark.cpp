@@ -25,9 +25,7 @@ namespace
                          : which == Response::cabinet      ? "cab_1_wav"
                                                            : "STUDIO_ENV_wav";
         const auto* data = BinaryData::getNamedResource (name, size);
-        const auto file = ImpulseResponseLoader::read (data, (size_t) size);
-        return ImpulseResponseLoader::prepare (file.samples, file.sampleRate, sampleRate, true,
-                                               which == Response::cabinet);
+        return ImpulseResponseLoader::load (data, (size_t) size, sampleRate, true, which == Response::cabinet);
     }
 
     juce::AudioBuffer<float> signalBlock()

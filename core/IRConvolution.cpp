@@ -19,17 +19,11 @@ void IRConvolution::setResponseData (const void* wavData, size_t sizeInBytes)
 void IRConvolution::prepare (const juce::dsp::ProcessSpec& spec)
 {
     // Stereo, whole length, not normalised: resampled and scaled by the rate ratio.
-    const auto file = ImpulseResponseLoader::read (responseData, responseSize);
-
-    if (file.samples.getNumSamples() == 0)
-    {
-        convolution.prepare (spec, 1, headSizeInSamples, false);
-        return;
-    }
-
-    const auto response = ImpulseResponseLoader::prepare (file.samples, file.sampleRate, spec.sampleRate, true, false);
+    const auto response = ImpulseResponseLoader::load (responseData, responseSize, spec.sampleRate, true, false);
     convolution.prepare (spec, response.getNumSamples(), headSizeInSamples, false);
-    convolution.loadResponse (response);
+
+    if (response.getNumSamples() > 0)
+        convolution.loadResponse (response);
 }
 
 void IRConvolution::process (juce::AudioBuffer<float>& buffer) noexcept

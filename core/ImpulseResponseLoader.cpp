@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-ImpulseResponseLoader::Audio ImpulseResponseLoader::read (const void* data, size_t sizeInBytes, int maxLength)
+ImpulseResponseLoader::Audio ImpulseResponseLoader::read (const void* data, size_t sizeInBytes)
 {
     Audio audio;
 
@@ -19,13 +19,22 @@ ImpulseResponseLoader::Audio ImpulseResponseLoader::read (const void* data, size
     if (reader == nullptr)
         return audio;
 
-    const auto fileLength = (int) juce::jmin (reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max());
-    const auto length = maxLength > 0 ? juce::jmin (maxLength, fileLength) : fileLength;
+    const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max());
 
     audio.samples.setSize (juce::jlimit (1, 2, (int) reader->numChannels), length);
     reader->read (audio.samples.getArrayOfWritePointers(), audio.samples.getNumChannels(), 0, length);
     audio.sampleRate = reader->sampleRate;
     return audio;
+}
+
+juce::AudioBuffer<float> ImpulseResponseLoader::load (const void* data, size_t sizeInBytes, double targetRate, bool stereo,
+                                                      bool normalise)
+{
+    const auto file = read (data, sizeInBytes);
+    if (file.samples.getNumSamples() == 0)
+        return {};
+
+    return prepare (file.samples, file.sampleRate, targetRate, stereo, normalise);
 }
 
 juce::AudioBuffer<float> ImpulseResponseLoader::prepare (const juce::AudioBuffer<float>& response, double responseRate,

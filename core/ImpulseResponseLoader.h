@@ -18,8 +18,13 @@ public:
         double sampleRate = 0.0;
     };
 
-    /** Reads a WAV (or another basic format); at most maxLength frames when maxLength > 0. */
-    static Audio read (const void* data, size_t sizeInBytes, int maxLength = 0);
+    /** Reads a WAV (or another basic format) completely. */
+    static Audio read (const void* data, size_t sizeInBytes);
+
+    /** read() then prepare(): the response in these file bytes, ready for targetRate;
+        no channels when the bytes are unreadable. Allocates. */
+    static juce::AudioBuffer<float> load (const void* data, size_t sizeInBytes, double targetRate, bool stereo,
+                                          bool normalise);
 
     /** The response to convolve with at targetRate. An empty response becomes a unit impulse. Allocates. */
     static juce::AudioBuffer<float> prepare (const juce::AudioBuffer<float>& response, double responseRate,

@@ -81,8 +81,7 @@ namespace
 
     juce::AudioBuffer<float> embeddedResponse (const void* data, int size, double rate, bool normalise)
     {
-        const auto file = ImpulseResponseLoader::read (data, (size_t) size);
-        return ImpulseResponseLoader::prepare (file.samples, file.sampleRate, rate, true, normalise);
+        return ImpulseResponseLoader::load (data, (size_t) size, rate, true, normalise);
     }
 
     /** A stereo response long enough to need the split into head and tail. */
