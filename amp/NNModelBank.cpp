@@ -90,16 +90,7 @@ void NNModelBank::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numSamples = buffer.getNumSamples();
 
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto& network = slots[(size_t) channel].network;
-        auto& smoother = gainSmoothers[(size_t) channel];
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto gain = smoother.getNextValue();
-            samples[i] += network.process (samples[i], gain);
-        }
-    }
+        runNetwork (channel, buffer.getWritePointer (channel), numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -108,6 +99,29 @@ void NNModelBank::process (juce::AudioBuffer<float>& buffer) noexcept
             samples[i] = highPass.processSample (channel, samples[i]);
     }
     highPass.snapToZero();
+}
+
+void NNModelBank::runNetwork (int channel, float* samples, int numSamples) noexcept
+{
+    auto& network = slots[(size_t) channel].network;
+    auto& smoother = gainSmoothers[(size_t) channel];
+
+    // The network runs over stretches of samples with their gains laid out beside them.
+    constexpr int stretch = 64;
+    float gains[stretch];
+    float outputs[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const auto count = std::min (stretch, numSamples - start);
+        for (int i = 0; i < count; ++i)
+            gains[i] = smoother.getNextValue();
+
+        network.process (samples + start, gains, outputs, count);
+
+        for (int i = 0; i < count; ++i)
+            samples[start + i] += outputs[i];
+    }
 }
 
 float NNModelBank::sampleRateRatio() const noexcept

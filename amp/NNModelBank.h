@@ -60,6 +60,7 @@ private:
     static constexpr float highPassHz = 10.0f;
 
     float sampleRateRatio() const noexcept;
+    void runNetwork (int channel, float* samples, int numSamples) noexcept;
     void resetGainSmoother (juce::SmoothedValue<float>& smoother) noexcept;
     bool isSilent (const juce::AudioBuffer<float>& buffer) const noexcept;
 

@@ -3,7 +3,11 @@
 #include "NNModelBank.h"
 #include "PreampNetwork.h"
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <cmath>
+#include <vector>
 
 // Speed of the preamp network per sample: the LSTM of 32 units on two inputs
 // and the dense output, as the plug-in runs it for every sample of every
@@ -36,47 +40,56 @@ namespace
         return x;
     }
 
-    void runNetwork (benchmark::State& state, LstmStepKernel::Function kernel, LstmStepKernel::DenseFunction dense, float delay)
+    /** Seconds per sample (shown with an SI prefix: "n" is nanoseconds). */
+    benchmark::Counter perSample (double seconds, double samples)
+    {
+        return benchmark::Counter (seconds / samples);
+    }
+
+    void runNetwork (benchmark::State& state, PreampNetworkKernel::Function kernel, float delay)
     {
         if (kernel == nullptr)
         {
-            state.SkipWithError ("this CPU lacks AVX2/FMA");
+            state.SkipWithError ("this CPU lacks the instructions of this kernel");
             return;
         }
         PreampNetwork network;
-        network.setKernels (kernel, dense);
+        network.setKernel (kernel);
         network.setWeights (benchmarkWeights());
         network.prepare (delay);
         const auto input = guitarLikeInput();
-        float sum = 0.0f;
+        const std::vector<float> gains (input.size(), 0.5f);
+        std::vector<float> output (input.size());
+        const juce::ScopedNoDenormals noDenormals; // as on the audio thread
+
+        // Besides the mean, the fastest block: on a machine shared with other
+        // work it is the truest measure of the kernel itself.
+        auto fastest = std::numeric_limits<double>::max();
         for (auto _ : state)
         {
-            for (const auto x : input)
-                sum += network.process (x, 0.5f);
-            benchmark::DoNotOptimize (sum);
+            const auto start = std::chrono::steady_clock::now();
+            network.process (input.data(), gains.data(), output.data(), blockSize);
+            benchmark::DoNotOptimize (output.data());
+            benchmark::ClobberMemory();
+            fastest = std::min (fastest, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         }
         state.SetItemsProcessed (state.iterations() * blockSize);
-        // Seconds per sample (shown with an SI prefix: "n" is nanoseconds).
         state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["fastest_per_sample"] = perSample (fastest, blockSize);
     }
 
-    void PreampNetworkBest (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::best(), LstmStepKernel::bestDense(), 1.0f);
-    }
-    void PreampNetworkAvx2Fma (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::avx2Fma(), LstmStepKernel::avx2FmaDense(), 1.0f);
-    }
-    void PreampNetworkPortable (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::portable(), LstmStepKernel::portableDense(), 1.0f);
-    }
-    void PreampNetworkBestAt96kHz (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::best(), LstmStepKernel::bestDense(), 96000.0f / 44100.0f);
-    }
+    constexpr float delayAt48kHz = 48000.0f / 44100.0f;
+    constexpr float delayAt96kHz = 96000.0f / 44100.0f;
+
+    void PreampNetworkBest (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::best(), 1.0f); }
+    void PreampNetworkAvx512 (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx512(), 1.0f); }
+    void PreampNetworkAvx2Fma (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx2Fma(), 1.0f); }
+    void PreampNetworkPortable (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::portable(), 1.0f); }
+    void PreampNetworkAvx512At48kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx512(), delayAt48kHz); }
+    void PreampNetworkAvx2FmaAt48kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx2Fma(), delayAt48kHz); }
+    void PreampNetworkPortableAt48kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::portable(), delayAt48kHz); }
+    void PreampNetworkBestAt96kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::best(), delayAt96kHz); }
 
     void ModelBankStereoBlock (benchmark::State& state)
     {
@@ -97,8 +110,17 @@ namespace
     }
 }
 
-BENCHMARK (PreampNetworkBest);
-BENCHMARK (PreampNetworkAvx2Fma);
-BENCHMARK (PreampNetworkPortable);
-BENCHMARK (PreampNetworkBestAt96kHz);
+// On a shared machine the fastest repetition is the truest figure: run with
+// --benchmark_repetitions=N and read the "_min" line.
+#define KESTROVAN_NETWORK_BENCHMARK(name) \
+    BENCHMARK (name)->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkBest);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx512);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx2Fma);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkPortable);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx512At48kHz);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx2FmaAt48kHz);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkPortableAt48kHz);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkBestAt96kHz);
 BENCHMARK (ModelBankStereoBlock);

@@ -4,6 +4,7 @@
 #include "PreampNetwork.h"
 #include "support/AllocationCounter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -34,18 +35,13 @@ namespace
         return bank.loadModel (text.data(), text.size(), NNModelBank::networkTypeLstm, NNModelBank::sizeIndexHidden32, true);
     }
 
-    struct Kernels
+    /** Every kernel this CPU runs. */
+    std::vector<PreampNetworkKernel::Function> availableKernels()
     {
-        LstmStepKernel::Function step;
-        LstmStepKernel::DenseFunction dense;
-        const char* name;
-    };
-
-    std::vector<Kernels> availableKernels()
-    {
-        std::vector<Kernels> kernels { { LstmStepKernel::portable(), LstmStepKernel::portableDense(), "portable kernels" } };
-        if (LstmStepKernel::avx2Fma() != nullptr)
-            kernels.push_back ({ LstmStepKernel::avx2Fma(), LstmStepKernel::avx2FmaDense(), "AVX2/FMA kernels" });
+        std::vector<PreampNetworkKernel::Function> kernels { PreampNetworkKernel::portable() };
+        for (auto kernel : { PreampNetworkKernel::avx2Fma(), PreampNetworkKernel::avx512() })
+            if (kernel != nullptr)
+                kernels.push_back (kernel);
         return kernels;
     }
 
@@ -144,7 +140,7 @@ TEST (PreampNetwork, AgreesWithTheTrainingToolsForwardPass)
     for (auto kernel : availableKernels())
     {
         PreampNetwork network;
-        network.setKernels (kernel.step, kernel.dense);
+        network.setKernel (kernel);
         network.setWeights (weights);
         network.prepare (1.0f);
         double worst = 0.0;
@@ -153,8 +149,58 @@ TEST (PreampNetwork, AgreesWithTheTrainingToolsForwardPass)
             const auto y = network.process (static_cast<float> ((*input)[i]), static_cast<float> ((*gain)[i]));
             worst = std::max (worst, std::abs (y - static_cast<double> ((*expected)[i])));
         }
-        EXPECT_LT (worst, 1e-5) << kernel.name;
+        EXPECT_LT (worst, 1e-5) << PreampNetworkKernel::getName (kernel);
     }
+}
+
+TEST (PreampNetwork, EveryKernelGivesTheSameOutputsToRounding)
+{
+    const auto vector = juce::JSON::parse (sourceFile ("tests/data/amp_model_vector.json"));
+    ASSERT_TRUE (vector.isObject());
+    const auto weights = parsedModel (juce::File::createFileWithoutCheckingPath (vector["model"].toString()).getFileNameWithoutExtension());
+    std::vector<float> input, movingGain;
+    for (const auto& v : *vector["input"].getArray())
+        input.push_back (static_cast<float> (v));
+    for (const auto& v : *vector["gain"].getArray())
+        movingGain.push_back (static_cast<float> (v));
+    ASSERT_EQ (input.size(), movingGain.size());
+    std::vector<float> steadyGain (input.size(), 0.5f);
+
+    // The gain of the vector moves with every sample; a steady one takes the
+    // kernels' shortcut for a constant gain. Runs of several lengths, at
+    // 44.1 kHz (no delayed states) and at 96 kHz (two delayed states).
+    for (const std::vector<float>* gain : { &movingGain, &steadyGain })
+        for (const auto delay : { 1.0f, 2.1768707f })
+        {
+            std::vector<std::vector<float>> outputs;
+            for (auto kernel : availableKernels())
+            {
+                PreampNetwork network;
+                network.setKernel (kernel);
+                network.setWeights (weights);
+                network.prepare (delay);
+                std::vector<float> output (input.size());
+                for (size_t start = 0, length = 1; start < input.size(); start += length, length = length % 37 + 5)
+                {
+                    const auto count = std::min (length, input.size() - start);
+                    network.process (input.data() + start, gain->data() + start, output.data() + start, (int) count);
+                }
+                outputs.push_back (output);
+            }
+
+            // A few units in the last place of full scale: rounding, carried through the recurrence.
+            const auto kernels = availableKernels();
+            for (size_t a = 0; a < outputs.size(); ++a)
+                for (size_t b = a + 1; b < outputs.size(); ++b)
+                {
+                    float worst = 0.0f;
+                    for (size_t i = 0; i < input.size(); ++i)
+                        worst = std::max (worst, std::abs (outputs[a][i] - outputs[b][i]));
+                    EXPECT_LT (worst, 1.0e-6f) << PreampNetworkKernel::getName (kernels[a]) << " against "
+                                               << PreampNetworkKernel::getName (kernels[b]) << ", delay " << delay
+                                               << (gain == &steadyGain ? ", steady gain" : ", moving gain");
+                }
+        }
 }
 
 TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
@@ -175,13 +221,13 @@ TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
         for (auto kernel : availableKernels())
         {
             PreampNetwork network;
-            network.setKernels (kernel.step, kernel.dense);
+            network.setKernel (kernel);
             network.setWeights (weights);
             network.prepare (delay);
             double worst = 0.0;
             for (size_t i = 0; i < x.size(); ++i)
                 worst = std::max (worst, std::abs (network.process (x[i], g[i]) - expected[i]));
-            EXPECT_LT (worst, 1e-5) << kernel.name << ", delay " << delay;
+            EXPECT_LT (worst, 1e-5) << PreampNetworkKernel::getName (kernel) << ", delay " << delay;
         }
     }
 }
