@@ -22,6 +22,8 @@ void NNModelBank::prepare (double newSampleRate, int newMaximumBlockSize)
 
     for (auto& smoother : gainSmoothers)
         resetGainSmoother (smoother);
+
+    highPassSettled = false;
 }
 
 juce::Result NNModelBank::loadModel (const char* modelText, size_t numBytes, int type, int size, bool resetAfterLoading)
@@ -34,15 +36,20 @@ juce::Result NNModelBank::loadModel (const char* modelText, size_t numBytes, int
     if (auto parsed = PreampModelWeights::parse (modelText, numBytes, *weights); parsed.failed())
         return parsed;
 
+    auto resting = std::make_unique<PreampRestingStates>();
+    resting->settle (*weights);
+
     networkType = type;
     sizeIndex = size;
-    loadModel (*weights, resetAfterLoading);
+    loadModel (*weights, resting.get(), resetAfterLoading);
+    parsedRestingStates = std::move (resting);
     return juce::Result::ok();
 }
 
-void NNModelBank::loadModel (const PreampModelWeights& weights, bool resetAfterLoading) noexcept
+void NNModelBank::loadModel (const PreampModelWeights& weights, const PreampRestingStates* resting, bool resetAfterLoading) noexcept
 {
     loading.exchange (true);
+    restingStates = resting;
 
     const auto delay = sampleRateRatio();
     for (auto& slot : slots)
@@ -64,15 +71,34 @@ void NNModelBank::reset() noexcept
     {
         auto& network = slots[channel].network;
         auto& smoother = gainSmoothers[channel];
-        network.reset();
         resetGainSmoother (smoother);
 
-        // A cleared LSTM state is not the state it settles into on silence:
-        // a few silent steps let the first real sample start from there.
+        // A cleared LSTM state is far from the state it settles into on
+        // silence; the resting state for this gain is where silence leaves it.
+        if (restingStates != nullptr)
+            restingStates->restore (network, smoother.getTargetValue());
+        else
+            network.reset();
+
+        float restingOutput = 0.0f;
         for (int i = 0; i < warmUpSteps; ++i)
-            network.process (0.0f, smoother.getTargetValue());
+            restingOutput = network.process (0.0f, smoother.getTargetValue());
+
+        if (! highPassSettled)
+            settleHighPass (static_cast<int> (channel), restingOutput);
     }
+    highPassSettled = true;
     loading.exchange (false);
+}
+
+void NNModelBank::settleHighPass (int channel, float restingOutput) noexcept
+{
+    // The high-pass's state after a long silence: it has taken the networks'
+    // steady output in for long enough to pass none of it on.
+    const auto numSamples = static_cast<int> (highPassSettlingSeconds * sampleRate);
+    for (int i = 0; i < numSamples; ++i)
+        highPass.processSample (channel, restingOutput);
+    highPass.snapToZero();
 }
 
 void NNModelBank::setGainTarget (float gain) noexcept

@@ -47,7 +47,7 @@ juce::Result VontraNNDistortionFullGain::selectModel (bool boostOn, bool powerAm
     if (weights == nullptr)
         return library.getLoadResult (model);
 
-    loadModel (*weights, loadBoth);
+    loadModel (*weights, library.getRestingStates (model), loadBoth);
 
     const auto gainDb = PreampModelLibrary::getOutputGainDb (model);
     outputGainDb[activeBank] = gainDb;
@@ -56,12 +56,13 @@ juce::Result VontraNNDistortionFullGain::selectModel (bool boostOn, bool powerAm
     return juce::Result::ok();
 }
 
-void VontraNNDistortionFullGain::loadModel (const PreampModelWeights& weights, bool loadBoth) noexcept
+void VontraNNDistortionFullGain::loadModel (const PreampModelWeights& weights, const PreampRestingStates* resting,
+                                             bool loadBoth) noexcept
 {
     activeBank = static_cast<juce::uint8> (1 - activeBank);
-    banks[activeBank].loadModel (weights, true);
+    banks[activeBank].loadModel (weights, resting, true);
     if (loadBoth)
-        banks[1u - activeBank].loadModel (weights, true);
+        banks[1u - activeBank].loadModel (weights, resting, true);
     crossfadePending = true;
 }
 

@@ -28,9 +28,10 @@ public:
         unavailable; the banks then keep what they hold. */
     juce::Result selectModel (bool boostOn, bool powerAmpOn, bool loadBoth);
 
-    /** Flips the active bank, loads the weights into it (and with loadBoth
-        into the other bank too) and crossfades on the next block. */
-    void loadModel (const PreampModelWeights& weights, bool loadBoth) noexcept;
+    /** Flips the active bank, loads the weights and their resting states
+        into it (and with loadBoth into the other bank too) and crossfades on
+        the next block. */
+    void loadModel (const PreampModelWeights& weights, const PreampRestingStates* resting, bool loadBoth) noexcept;
 
     /** Processes the block in place (audio thread). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;

@@ -95,7 +95,10 @@ namespace
     {
         NNModelBank bank;
         bank.prepare (48000.0, blockSize);
-        bank.loadModel (benchmarkWeights(), true);
+        const auto weights = benchmarkWeights();
+        PreampRestingStates resting;
+        resting.settle (weights);
+        bank.loadModel (weights, &resting, true);
         bank.setGainTarget (0.5f);
         const auto input = guitarLikeInput();
         juce::AudioBuffer<float> buffer (2, blockSize);

@@ -2,6 +2,7 @@
 
 #include "NNModelBank.h"
 #include "PreampNetwork.h"
+#include "PreampRestingStates.h"
 #include "support/AllocationCounter.h"
 
 #include <algorithm>
@@ -232,6 +233,41 @@ TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
     }
 }
 
+TEST (PreampRestingStates, ARestoredNetworkStaysAtRestOnSilence)
+{
+    // Whatever the sample-rate correction and the gain (also between the
+    // table's steps), a restored network's output no longer moves on silence.
+    PreampRestingStates resting;
+    const auto weights = parsedModel ("BOOST_PWR");
+    resting.settle (weights);
+    ASSERT_TRUE (resting.isSettled());
+
+    for (const auto delay : { 1.0f, 1.0884354f, 2.1768707f, 4.3537415f })
+        for (const auto gain : { 0.0f, 0.37f, 0.505f, 1.0f })
+        {
+            PreampNetwork network;
+            network.setWeights (weights);
+            network.prepare (delay);
+            resting.restore (network, gain);
+
+            const auto first = network.process (0.0f, gain);
+            float furthest = 0.0f;
+            for (int i = 0; i < 4000; ++i)
+                furthest = std::max (furthest, std::abs (network.process (0.0f, gain) - first));
+            EXPECT_LT (furthest, 2.0e-5f) << "delay " << delay << ", gain " << gain;
+        }
+
+    // A cleared network, by contrast, moves a long way before it settles.
+    PreampNetwork cleared;
+    cleared.setWeights (weights);
+    cleared.prepare (1.0884354f);
+    const auto first = cleared.process (0.0f, 0.5f);
+    float furthest = 0.0f;
+    for (int i = 0; i < 4000; ++i)
+        furthest = std::max (furthest, std::abs (cleared.process (0.0f, 0.5f) - first));
+    EXPECT_GT (furthest, 0.05f);
+}
+
 TEST (NNModelBank, SampleRateCorrectionFollowsThePreparedRate)
 {
     const struct { double sampleRate; float delay; } cases[] = {
@@ -256,7 +292,7 @@ TEST (NNModelBank, SilentBlocksPassUnchangedAndLeaveTheStateAlone)
     {
         bank->prepare (48000.0, 256);
         bank->setGainTarget (0.2f);
-        bank->loadModel (weights, true);
+        bank->loadModel (weights, nullptr, true);
     }
 
     auto first = guitarBlock (2, 256, 48000.0);
@@ -289,7 +325,7 @@ TEST (NNModelBank, OneChannelUsesOnlyTheFirstNetworkAndSmoother)
 {
     NNModelBank bank;
     bank.prepare (44100.0, 128);
-    bank.loadModel (parsedModel ("BOOST"), true);
+    bank.loadModel (parsedModel ("BOOST"), nullptr, true);
     bank.setGainTarget (1.0f);
     auto block = guitarBlock (1, 128, 44100.0);
     bank.process (block);
@@ -362,12 +398,12 @@ TEST (NNModelBank, ProcessingAndSwappingPreparedWeightsDoNotAllocate)
     const auto boost = parsedModel ("BOOST");
     NNModelBank bank;
     bank.prepare (96000.0, 512);
-    bank.loadModel (flat, true);
+    bank.loadModel (flat, nullptr, true);
     auto block = guitarBlock (2, 512, 96000.0);
 
     AllocationCounter::Scope scope;
     bank.process (block);
-    bank.loadModel (boost, true);
+    bank.loadModel (boost, nullptr, true);
     bank.setGainTarget (0.7f);
     bank.process (block);
     EXPECT_EQ (scope.allocationsSince(), 0u);
