@@ -6,8 +6,8 @@
 
 NNModelBank::NNModelBank()
 {
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (highPassHz);
+    for (auto& highPass : highPasses)
+        highPass.setCutoff (sampleRate, highPassHz);
 }
 
 void NNModelBank::prepare (double newSampleRate, int newMaximumBlockSize)
@@ -15,10 +15,11 @@ void NNModelBank::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate;
     maximumBlockSize = newMaximumBlockSize;
 
-    highPass.reset();
-    highPass.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maximumBlockSize)), 2 });
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (highPassHz);
+    for (auto& highPass : highPasses)
+    {
+        highPass.reset();
+        highPass.setCutoff (sampleRate, highPassHz);
+    }
 
     for (auto& smoother : gainSmoothers)
         resetGainSmoother (smoother);
@@ -84,21 +85,13 @@ void NNModelBank::reset() noexcept
         for (int i = 0; i < warmUpSteps; ++i)
             restingOutput = network.process (0.0f, smoother.getTargetValue());
 
+        // After a preparation the high-pass starts where a long silence leaves
+        // it: holding the networks' steady output, passing none of it on.
         if (! highPassSettled)
-            settleHighPass (static_cast<int> (channel), restingOutput);
+            highPasses[channel].settleOn (restingOutput);
     }
     highPassSettled = true;
     loading.exchange (false);
-}
-
-void NNModelBank::settleHighPass (int channel, float restingOutput) noexcept
-{
-    // The high-pass's state after a long silence: it has taken the networks'
-    // steady output in for long enough to pass none of it on.
-    const auto numSamples = static_cast<int> (highPassSettlingSeconds * sampleRate);
-    for (int i = 0; i < numSamples; ++i)
-        highPass.processSample (channel, restingOutput);
-    highPass.snapToZero();
 }
 
 void NNModelBank::setGainTarget (float gain) noexcept
@@ -115,16 +108,12 @@ void NNModelBank::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = std::min (buffer.getNumChannels(), static_cast<int> (slots.size()));
     const auto numSamples = buffer.getNumSamples();
 
+    // Each channel: the sample plus the network's output, through the high-pass.
     for (int channel = 0; channel < numChannels; ++channel)
         runNetwork (channel, buffer.getWritePointer (channel), numSamples);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = highPass.processSample (channel, samples[i]);
-    }
-    highPass.snapToZero();
+    for (auto& highPass : highPasses)
+        highPass.snapToZero();
 }
 
 void NNModelBank::runNetwork (int channel, float* samples, int numSamples) noexcept
@@ -135,7 +124,6 @@ void NNModelBank::runNetwork (int channel, float* samples, int numSamples) noexc
     // The network runs over stretches of samples with their gains laid out beside them.
     constexpr int stretch = 64;
     float gains[stretch];
-    float outputs[stretch];
 
     for (int start = 0; start < numSamples; start += stretch)
     {
@@ -143,10 +131,7 @@ void NNModelBank::runNetwork (int channel, float* samples, int numSamples) noexc
         for (int i = 0; i < count; ++i)
             gains[i] = smoother.getNextValue();
 
-        network.process (samples + start, gains, outputs, count);
-
-        for (int i = 0; i < count; ++i)
-            samples[start + i] += outputs[i];
+        network.processAddingAndFiltering (samples + start, gains, samples + start, count, highPasses[(size_t) channel]);
     }
 }
 

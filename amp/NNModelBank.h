@@ -67,11 +67,9 @@ public:
 private:
     static constexpr float gainRampSeconds = 0.2f;
     static constexpr float highPassHz = 10.0f;
-    static constexpr double highPassSettlingSeconds = 0.4; // the 10 Hz high-pass's slowest decay, 22.5 ms, 18 times over
 
     float sampleRateRatio() const noexcept;
     void runNetwork (int channel, float* samples, int numSamples) noexcept;
-    void settleHighPass (int channel, float restingOutput) noexcept;
     void resetGainSmoother (juce::SmoothedValue<float>& smoother) noexcept;
     bool isSilent (const juce::AudioBuffer<float>& buffer) const noexcept;
 
@@ -83,7 +81,7 @@ private:
     double sampleRate = 44100.0;
     const double modelSampleRate = 44100.0;
     int maximumBlockSize = 512;
-    juce::dsp::StateVariableTPTFilter<float> highPass;
+    std::array<TptHighPass, 2> highPasses;
     bool modelLoaded = false;
     const PreampRestingStates* restingStates = nullptr;
     std::unique_ptr<PreampRestingStates> parsedRestingStates;

@@ -39,12 +39,19 @@ void PreampNetwork::setSteadyState (const float* h, const float* c) noexcept
 float PreampNetwork::process (float sample, float gain) noexcept
 {
     float output = 0.0f;
-    kernel (kernelWeights, state, &sample, &gain, &output, 1);
+    kernel (kernelWeights, state, &sample, &gain, &output, 1, nullptr);
     return output;
 }
 
 void PreampNetwork::process (const float* samples, const float* gains, float* outputs, int numSamples) noexcept
 {
     if (numSamples > 0)
-        kernel (kernelWeights, state, samples, gains, outputs, numSamples);
+        kernel (kernelWeights, state, samples, gains, outputs, numSamples, nullptr);
+}
+
+void PreampNetwork::processAddingAndFiltering (const float* samples, const float* gains, float* outputs, int numSamples,
+                                               TptHighPass& highPass) noexcept
+{
+    if (numSamples > 0)
+        kernel (kernelWeights, state, samples, gains, outputs, numSamples, &highPass);
 }

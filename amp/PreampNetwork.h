@@ -52,6 +52,11 @@ public:
         the dense layer's outputs go to `outputs` (which may be `samples`). */
     void process (const float* samples, const float* gains, float* outputs, int numSamples) noexcept;
 
+    /** The same, but what goes to `outputs` is each sample plus the
+        network's output, through the high-pass. */
+    void processAddingAndFiltering (const float* samples, const float* gains, float* outputs, int numSamples,
+                                    TptHighPass& highPass) noexcept;
+
     /** Chooses the kernel (the fastest one by default; tests compare them). */
     void setKernel (PreampNetworkKernel::Function newKernel) noexcept { kernel = newKernel; }
     PreampNetworkKernel::Function getKernel() const noexcept { return kernel; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreampNetworkState.h"
+#include "TptHighPass.h"
 
 #include <array>
 
@@ -48,9 +49,18 @@ public:
     };
 
     /** Runs the network over numSamples pairs (samples[i], gains[i]) and
-        writes the dense layer's outputs. No allocation. */
-    using Function = void (*) (const Weights& weights, PreampNetworkState& state,
-                               const float* samples, const float* gains, float* outputs, int numSamples) noexcept;
+        writes the dense layer's outputs y[i]; or, given a high-pass, the
+        filtered sums highPass (samples[i] + y[i]): run inside the network's
+        loop, the filter's own chain of dependent steps hides in the network's.
+        `outputs` may be `samples`. No allocation. */
+    using Function = void (*) (const Weights& weights, PreampNetworkState& state, const float* samples,
+                               const float* gains, float* outputs, int numSamples, TptHighPass* highPass) noexcept;
+
+    /** What a kernel writes for sample x and network output y. */
+    static float output (float x, float y, TptHighPass* highPass) noexcept
+    {
+        return highPass != nullptr ? highPass->processSample (x + y) : y;
+    }
 
     /** Plain C++ for any CPU (vectorised by the compiler where it can). */
     static Function portable() noexcept;

@@ -160,7 +160,7 @@ namespace
     }
 
     KESTROVAN_AVX2 void runAvx2Fma (const Weights& w, PreampNetworkState& state, const float* samples,
-                                    const float* gains, float* outputs, int numSamples) noexcept
+                                    const float* gains, float* outputs, int numSamples, TptHighPass* highPass) noexcept
     {
         alignas (32) float scratchH[numUnits];
         alignas (32) float base[numColumns];
@@ -172,7 +172,7 @@ namespace
             for (int i = 0; i < numSamples; ++i)
             {
                 step (w, state, useHistory, broadcast (samples[i]), base, scratchH);
-                outputs[i] = denseOutput (w, state.fed.h);
+                outputs[i] = PreampNetworkKernel::output (samples[i], denseOutput (w, state.fed.h), highPass);
             }
             return;
         }
@@ -181,7 +181,7 @@ namespace
         {
             gateBase (w, gains[i], base);
             step (w, state, useHistory, broadcast (samples[i]), base, scratchH);
-            outputs[i] = denseOutput (w, state.fed.h);
+            outputs[i] = PreampNetworkKernel::output (samples[i], denseOutput (w, state.fed.h), highPass);
         }
     }
 

@@ -161,7 +161,7 @@ namespace
     }
 
     KESTROVAN_AVX512 void runAvx512 (const Weights& w, PreampNetworkState& state, const float* samples,
-                                     const float* gains, float* outputs, int numSamples) noexcept
+                                     const float* gains, float* outputs, int numSamples, TptHighPass* highPass) noexcept
     {
         alignas (64) float base[numColumns];
         const auto useHistory = state.usesHistory();
@@ -173,7 +173,7 @@ namespace
             for (int i = 0; i < numSamples; ++i)
             {
                 step (w, state, useHistory, broadcast (samples[i]), base, fed);
-                outputs[i] = denseOutput (w, fed.hLow, fed.hHigh);
+                outputs[i] = PreampNetworkKernel::output (samples[i], denseOutput (w, fed.hLow, fed.hHigh), highPass);
             }
         }
         else
@@ -182,7 +182,7 @@ namespace
             {
                 gateBase (w, gains[i], base);
                 step (w, state, useHistory, broadcast (samples[i]), base, fed);
-                outputs[i] = denseOutput (w, fed.hLow, fed.hHigh);
+                outputs[i] = PreampNetworkKernel::output (samples[i], denseOutput (w, fed.hLow, fed.hHigh), highPass);
             }
         }
 

@@ -178,7 +178,7 @@ namespace
     }
 
     void runPortable (const Weights& w, PreampNetworkState& state, const float* samples, const float* gains,
-                      float* outputs, int numSamples) noexcept
+                      float* outputs, int numSamples, TptHighPass* highPass) noexcept
     {
         alignas (64) float base[numColumns];
         const auto constantGain = PreampNetworkKernel::isConstant (gains, numSamples);
@@ -191,7 +191,7 @@ namespace
                 gateBase (w, gains[i], base);
 
             step (w, state, samples[i], base);
-            outputs[i] = denseOutput (w, state.fed.h);
+            outputs[i] = PreampNetworkKernel::output (samples[i], denseOutput (w, state.fed.h), highPass);
         }
     }
 }
