@@ -89,13 +89,9 @@ float VontraNNDistortionFullGain::gainFromDecibels (float decibels) noexcept
 
 void VontraNNDistortionFullGain::compress (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, PeakCompressor::maxChannels);
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            samples[i] = compressor.processSample (channel, samples[i]);
-    }
+        compressor.process (channel, buffer.getWritePointer (channel), buffer.getNumSamples());
 }
 
 void VontraNNDistortionFullGain::runBank (int bankIndex, juce::AudioBuffer<float>& buffer) noexcept

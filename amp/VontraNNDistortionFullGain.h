@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NNModelBank.h"
+#include "PeakCompressor.h"
 #include "PreampModelLibrary.h"
 
 /** The preamp's distortion: a compressor in front of the neural preamp model,
@@ -58,7 +59,7 @@ private:
     std::array<float, 2> outputGainDb { 0.0f, 0.0f };
     float compressorThresholdAtPreparationDb = 0.0f;
     float gainRange = 10.0f;
-    juce::dsp::Compressor<float> compressor;
+    PeakCompressor compressor;
     std::array<NNModelBank, 2> banks;
     juce::uint8 activeBank = 0;
     bool crossfadePending = false;
