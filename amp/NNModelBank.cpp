@@ -109,8 +109,11 @@ void NNModelBank::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numSamples = buffer.getNumSamples();
 
     // Each channel: the sample plus the network's output, through the high-pass.
-    for (int channel = 0; channel < numChannels; ++channel)
-        runNetwork (channel, buffer.getWritePointer (channel), numSamples);
+    if (numChannels == 2)
+        runNetworks (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    else
+        for (int channel = 0; channel < numChannels; ++channel)
+            runNetwork (channel, buffer.getWritePointer (channel), numSamples);
 
     for (auto& highPass : highPasses)
         highPass.snapToZero();
@@ -132,6 +135,29 @@ void NNModelBank::runNetwork (int channel, float* samples, int numSamples) noexc
             gains[i] = smoother.getNextValue();
 
         network.processAddingAndFiltering (samples + start, gains, samples + start, count, highPasses[(size_t) channel]);
+    }
+}
+
+void NNModelBank::runNetworks (float* left, float* right, int numSamples) noexcept
+{
+    // Both channels' networks hold the same model: they run together, stretch by stretch.
+    constexpr int stretch = 64;
+    float leftGains[stretch];
+    float rightGains[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const auto count = std::min (stretch, numSamples - start);
+        for (int i = 0; i < count; ++i)
+        {
+            leftGains[i] = gainSmoothers[0].getNextValue();
+            rightGains[i] = gainSmoothers[1].getNextValue();
+        }
+
+        float* const samples[2] = { left + start, right + start };
+        const float* const gains[2] = { leftGains, rightGains };
+        PreampNetwork::processPairAddingAndFiltering (slots[0].network, slots[1].network, samples, gains, count,
+                                                      highPasses[0], highPasses[1]);
     }
 }
 

@@ -70,6 +70,7 @@ private:
 
     float sampleRateRatio() const noexcept;
     void runNetwork (int channel, float* samples, int numSamples) noexcept;
+    void runNetworks (float* left, float* right, int numSamples) noexcept;
     void resetGainSmoother (juce::SmoothedValue<float>& smoother) noexcept;
     bool isSilent (const juce::AudioBuffer<float>& buffer) const noexcept;
 

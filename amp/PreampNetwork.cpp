@@ -55,3 +55,24 @@ void PreampNetwork::processAddingAndFiltering (const float* samples, const float
     if (numSamples > 0)
         kernel (kernelWeights, state, samples, gains, outputs, numSamples, &highPass);
 }
+
+void PreampNetwork::processPairAddingAndFiltering (PreampNetwork& first, PreampNetwork& second, float* const samples[2],
+                                                   const float* const gains[2], int numSamples,
+                                                   TptHighPass& firstHighPass, TptHighPass& secondHighPass) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto pair = first.kernel == second.kernel ? PreampNetworkKernel::pairKernelFor (first.kernel) : nullptr;
+    if (pair == nullptr || first.delay != second.delay)
+    {
+        first.processAddingAndFiltering (samples[0], gains[0], samples[0], numSamples, firstHighPass);
+        second.processAddingAndFiltering (samples[1], gains[1], samples[1], numSamples, secondHighPass);
+        return;
+    }
+
+    PreampNetworkState* const states[2] = { &first.state, &second.state };
+    const float* const inputs[2] = { samples[0], samples[1] };
+    TptHighPass* const highPasses[2] = { &firstHighPass, &secondHighPass };
+    pair (first.kernelWeights, states, inputs, gains, samples, numSamples, highPasses);
+}

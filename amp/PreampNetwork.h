@@ -57,6 +57,14 @@ public:
     void processAddingAndFiltering (const float* samples, const float* gains, float* outputs, int numSamples,
                                     TptHighPass& highPass) noexcept;
 
+    /** Two networks that hold the same weights (the two channels of a model
+        bank) over numSamples samples each, as processAddingAndFiltering on
+        each; where the kernel can, both run in one pass that loads every
+        weight once for the two. */
+    static void processPairAddingAndFiltering (PreampNetwork& first, PreampNetwork& second, float* const samples[2],
+                                               const float* const gains[2], int numSamples,
+                                               TptHighPass& firstHighPass, TptHighPass& secondHighPass) noexcept;
+
     /** Chooses the kernel (the fastest one by default; tests compare them). */
     void setKernel (PreampNetworkKernel::Function newKernel) noexcept { kernel = newKernel; }
     PreampNetworkKernel::Function getKernel() const noexcept { return kernel; }

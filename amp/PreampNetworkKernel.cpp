@@ -20,6 +20,12 @@ PreampNetworkKernel::Function PreampNetworkKernel::best() noexcept
     return chosen;
 }
 
+PreampNetworkKernel::PairFunction PreampNetworkKernel::pairKernelFor (Function kernel) noexcept
+{
+    static const PairFunction avx512Pair = avx512PairKernel();
+    return kernel != nullptr && kernel == avx512() ? avx512Pair : nullptr;
+}
+
 const char* PreampNetworkKernel::getName (Function kernel) noexcept
 {
     if (kernel != nullptr && kernel == avx512())

@@ -56,6 +56,18 @@ public:
     using Function = void (*) (const Weights& weights, PreampNetworkState& state, const float* samples,
                                const float* gains, float* outputs, int numSamples, TptHighPass* highPass) noexcept;
 
+    /** Two networks with the same weights (the two channels of a model bank)
+        over the same number of samples, each with its own state, samples,
+        gains, outputs and high-pass (as Function, for each). */
+    using PairFunction = void (*) (const Weights& weights, PreampNetworkState* const states[2], const float* const samples[2],
+                                   const float* const gains[2], float* const outputs[2], int numSamples,
+                                   TptHighPass* const highPasses[2]) noexcept;
+
+    /** The pair kernel that goes with a kernel, or nullptr when that kernel
+        has none (the two networks then run one after the other). Only the
+        AVX-512 kernel has registers enough to run two networks at once. */
+    static PairFunction pairKernelFor (Function kernel) noexcept;
+
     /** What a kernel writes for sample x and network output y. */
     static float output (float x, float y, TptHighPass* highPass) noexcept
     {
@@ -99,4 +111,5 @@ public:
 private:
     static Function avx2FmaKernel() noexcept;
     static Function avx512Kernel() noexcept;
+    static PairFunction avx512PairKernel() noexcept;
 };

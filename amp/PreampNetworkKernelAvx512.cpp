@@ -120,13 +120,43 @@ namespace
         __m512 hLow, hHigh, cLow, cHigh;
     };
 
-    /** One step: the new state from the fed-back one, fed back in turn. */
-    KESTROVAN_AVX512_INLINE void step (const Weights& w, PreampNetworkState& state, bool useHistory, __m512 x,
-                                       const float* base, Fed& fed) noexcept
+    /** The sums of both networks of a pair, which share their weights: each
+        weight loaded once serves both, and the two independent recurrences
+        keep each other's waits filled. */
+    KESTROVAN_AVX512_INLINE void gateSumsOfPair (const Weights& w, __m512 x0, __m512 x1, const float* base0, const float* base1,
+                                                 const Fed& fed0, const Fed& fed1, __m512 (&z0)[numGateVectors],
+                                                 __m512 (&z1)[numGateVectors]) noexcept
     {
-        __m512 z[numGateVectors];
-        gateSums (w, x, base, fed.hLow, fed.hHigh, z);
+        const auto* xKernel = w.inputKernel.data();
+        const auto* rows = w.recurrentKernel.data();
 
+        #pragma GCC unroll 8
+        for (int k = 0; k < numGateVectors; ++k)
+        {
+            const auto xWeights = load (xKernel + k * lanes);
+            z0[k] = _mm512_fmadd_ps (x0, xWeights, load (base0 + k * lanes));
+            z1[k] = _mm512_fmadd_ps (x1, xWeights, load (base1 + k * lanes));
+        }
+
+        #pragma GCC unroll 32
+        for (int j = 0; j < numUnits; ++j)
+        {
+            const auto h0 = lane (j < lanes ? fed0.hLow : fed0.hHigh, j % lanes);
+            const auto h1 = lane (j < lanes ? fed1.hLow : fed1.hHigh, j % lanes);
+            #pragma GCC unroll 8
+            for (int k = 0; k < numGateVectors; ++k)
+            {
+                const auto weights = load (rows + j * numColumns + k * lanes);
+                z0[k] = _mm512_fmadd_ps (h0, weights, z0[k]);
+                z1[k] = _mm512_fmadd_ps (h1, weights, z1[k]);
+            }
+        }
+    }
+
+    /** From the gate sums: the new state, fed back in turn. */
+    KESTROVAN_AVX512_INLINE void advance (const __m512 (&z)[numGateVectors], PreampNetworkState& state, bool useHistory,
+                                          Fed& fed) noexcept
+    {
         const auto cLow = _mm512_fmadd_ps (sigmoidOfScaled (z[2]), fed.cLow, _mm512_mul_ps (sigmoidOfScaled (z[0]), tanhOfScaled (z[4])));
         const auto cHigh = _mm512_fmadd_ps (sigmoidOfScaled (z[3]), fed.cHigh, _mm512_mul_ps (sigmoidOfScaled (z[1]), tanhOfScaled (z[5])));
         const auto hLow = _mm512_mul_ps (sigmoidOfScaled (z[6]), tanh (cLow));
@@ -160,12 +190,34 @@ namespace
         fed.cHigh = _mm512_fmadd_ps (a, load (older.c + lanes), _mm512_mul_ps (b, newerIsNewest ? cHigh : load (newer.c + lanes)));
     }
 
+    /** One step: the new state from the fed-back one, fed back in turn. */
+    KESTROVAN_AVX512_INLINE void step (const Weights& w, PreampNetworkState& state, bool useHistory, __m512 x,
+                                       const float* base, Fed& fed) noexcept
+    {
+        __m512 z[numGateVectors];
+        gateSums (w, x, base, fed.hLow, fed.hHigh, z);
+        advance (z, state, useHistory, fed);
+    }
+
+    KESTROVAN_AVX512_INLINE Fed loadFed (const PreampNetworkState& state) noexcept
+    {
+        return { load (state.fed.h), load (state.fed.h + lanes), load (state.fed.c), load (state.fed.c + lanes) };
+    }
+
+    KESTROVAN_AVX512_INLINE void storeFed (const Fed& fed, PreampNetworkState& state) noexcept
+    {
+        _mm512_storeu_ps (state.fed.h, fed.hLow);
+        _mm512_storeu_ps (state.fed.h + lanes, fed.hHigh);
+        _mm512_storeu_ps (state.fed.c, fed.cLow);
+        _mm512_storeu_ps (state.fed.c + lanes, fed.cHigh);
+    }
+
     KESTROVAN_AVX512 void runAvx512 (const Weights& w, PreampNetworkState& state, const float* samples,
                                      const float* gains, float* outputs, int numSamples, TptHighPass* highPass) noexcept
     {
         alignas (64) float base[numColumns];
         const auto useHistory = state.usesHistory();
-        Fed fed { load (state.fed.h), load (state.fed.h + lanes), load (state.fed.c), load (state.fed.c + lanes) };
+        auto fed = loadFed (state);
 
         if (PreampNetworkKernel::isConstant (gains, numSamples))
         {
@@ -186,10 +238,48 @@ namespace
             }
         }
 
-        _mm512_storeu_ps (state.fed.h, fed.hLow);
-        _mm512_storeu_ps (state.fed.h + lanes, fed.hHigh);
-        _mm512_storeu_ps (state.fed.c, fed.cLow);
-        _mm512_storeu_ps (state.fed.c + lanes, fed.cHigh);
+        storeFed (fed, state);
+    }
+
+    KESTROVAN_AVX512 void runAvx512Pair (const Weights& w, PreampNetworkState* const states[2], const float* const samples[2],
+                                         const float* const gains[2], float* const outputs[2], int numSamples,
+                                         TptHighPass* const highPasses[2]) noexcept
+    {
+        alignas (64) float base0[numColumns];
+        alignas (64) float base1[numColumns];
+        auto& state0 = *states[0];
+        auto& state1 = *states[1];
+        const auto useHistory = state0.usesHistory();
+        auto fed0 = loadFed (state0);
+        auto fed1 = loadFed (state1);
+
+        const auto steadyGains = PreampNetworkKernel::isConstant (gains[0], numSamples)
+                                 && PreampNetworkKernel::isConstant (gains[1], numSamples);
+        if (steadyGains)
+        {
+            gateBase (w, gains[0][0], base0);
+            gateBase (w, gains[1][0], base1);
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (! steadyGains)
+            {
+                gateBase (w, gains[0][i], base0);
+                gateBase (w, gains[1][i], base1);
+            }
+
+            const auto x0 = samples[0][i], x1 = samples[1][i];
+            __m512 z0[numGateVectors], z1[numGateVectors];
+            gateSumsOfPair (w, broadcast (x0), broadcast (x1), base0, base1, fed0, fed1, z0, z1);
+            advance (z0, state0, useHistory, fed0);
+            advance (z1, state1, useHistory, fed1);
+            outputs[0][i] = PreampNetworkKernel::output (x0, denseOutput (w, fed0.hLow, fed0.hHigh), highPasses[0]);
+            outputs[1][i] = PreampNetworkKernel::output (x1, denseOutput (w, fed1.hLow, fed1.hHigh), highPasses[1]);
+        }
+
+        storeFed (fed0, state0);
+        storeFed (fed1, state1);
     }
 
     bool cpuHasAvx512() noexcept
@@ -205,9 +295,19 @@ PreampNetworkKernel::Function PreampNetworkKernel::avx512Kernel() noexcept
     return cpuHasAvx512() ? runAvx512 : nullptr;
 }
 
+PreampNetworkKernel::PairFunction PreampNetworkKernel::avx512PairKernel() noexcept
+{
+    return cpuHasAvx512() ? runAvx512Pair : nullptr;
+}
+
 #else
 
 PreampNetworkKernel::Function PreampNetworkKernel::avx512Kernel() noexcept
+{
+    return nullptr;
+}
+
+PreampNetworkKernel::PairFunction PreampNetworkKernel::avx512PairKernel() noexcept
 {
     return nullptr;
 }

@@ -204,6 +204,53 @@ TEST (PreampNetwork, EveryKernelGivesTheSameOutputsToRounding)
         }
 }
 
+TEST (PreampNetwork, TwoNetworksRunTogetherAsEachOneAlone)
+{
+    // The channels of a bank run together where the kernel can; the result
+    // is each channel's own, to rounding, whatever the kernel.
+    const auto weights = parsedModel ("BOOST");
+    constexpr int length = 300;
+    std::vector<float> left (length), right (length), leftGain (length, 0.6f), rightGain (length, 0.6f);
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = 0.5f * std::sin (0.05f * (float) i);
+        right[(size_t) i] = 0.3f * std::sin (0.011f * (float) i + 1.0f);
+        leftGain[(size_t) i] = rightGain[(size_t) i] = 0.3f + 0.001f * (float) i;
+    }
+
+    for (auto kernel : availableKernels())
+        for (const auto delay : { 1.0f, 1.0884354f, 2.1768707f })
+        {
+            PreampNetwork alone[2], together[2];
+            TptHighPass aloneFilters[2], togetherFilters[2];
+            for (auto* network : { &alone[0], &alone[1], &together[0], &together[1] })
+            {
+                network->setKernel (kernel);
+                network->setWeights (weights);
+                network->prepare (delay);
+            }
+            for (auto* filter : { &aloneFilters[0], &aloneFilters[1], &togetherFilters[0], &togetherFilters[1] })
+                filter->setCutoff (48000.0, 10.0f);
+
+            auto aloneLeft = left, aloneRight = right, togetherLeft = left, togetherRight = right;
+            for (int start = 0; start < length; start += 100)
+            {
+                alone[0].processAddingAndFiltering (aloneLeft.data() + start, leftGain.data() + start, aloneLeft.data() + start, 100, aloneFilters[0]);
+                alone[1].processAddingAndFiltering (aloneRight.data() + start, rightGain.data() + start, aloneRight.data() + start, 100, aloneFilters[1]);
+                float* const samples[2] = { togetherLeft.data() + start, togetherRight.data() + start };
+                const float* const gains[2] = { leftGain.data() + start, rightGain.data() + start };
+                PreampNetwork::processPairAddingAndFiltering (together[0], together[1], samples, gains, 100,
+                                                              togetherFilters[0], togetherFilters[1]);
+            }
+
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_NEAR (togetherLeft[(size_t) i], aloneLeft[(size_t) i], 1.0e-6f) << PreampNetworkKernel::getName (kernel) << ", delay " << delay << ", sample " << i;
+                ASSERT_NEAR (togetherRight[(size_t) i], aloneRight[(size_t) i], 1.0e-6f) << PreampNetworkKernel::getName (kernel) << ", delay " << delay << ", sample " << i;
+            }
+        }
+}
+
 TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
 {
     const auto weights = parsedModel ("BOOST_PWR");
