@@ -101,6 +101,52 @@ namespace
             __builtin_memcpy (z + first, sums, sizeof (sums));
         }
     }
+    typedef std::int32_t Integers __attribute__ ((vector_size (16)));
+
+    inline Lanes splat (float value) noexcept
+    {
+        return Lanes { value, value, value, value };
+    }
+
+    inline Lanes exp2OfFraction (Lanes f) noexcept
+    {
+        constexpr auto* p = PreampNetworkKernel::exp2Coefficients;
+        const auto f2 = f * f;
+        const auto low = p[0] + p[1] * f;
+        const auto mid = p[2] + p[3] * f;
+        const auto high = p[4] + p[5] * f;
+        return low + f2 * (mid + f2 * high);
+    }
+
+    /** 1 / (1 + 2^t), four at a time; t is limited to [-126, 126] first. */
+    inline Lanes reciprocalOfOnePlusExp2 (Lanes t) noexcept
+    {
+        t = t < splat (-126.0f) ? splat (-126.0f) : t;
+        t = t > splat (126.0f) ? splat (126.0f) : t;
+        const auto n = (t + roundingConstant) - roundingConstant;
+        const auto mantissa = exp2OfFraction (t - n);
+        const auto power = reinterpret_cast<Lanes> ((__builtin_convertvector (n, Integers) + 127) << 23);
+        return 1.0f / (1.0f + mantissa * power);
+    }
+
+    /** Gates from their sums (sigmoid, sigmoid, tanh, sigmoid; the columns
+        carry their scales already), then the new cell and output, four units
+        at a time. */
+    inline void updateCell (const float* z, const float* fedC, float* newH, float* newC) noexcept
+    {
+        for (int u = 0; u < numUnits; u += lanesPerVector)
+        {
+            const auto input = reciprocalOfOnePlusExp2 (loadLanes (z + u));
+            const auto forget = reciprocalOfOnePlusExp2 (loadLanes (z + numUnits + u));
+            const auto candidate = 2.0f * reciprocalOfOnePlusExp2 (loadLanes (z + 2 * numUnits + u)) - 1.0f;
+            const auto output = reciprocalOfOnePlusExp2 (loadLanes (z + 3 * numUnits + u));
+            const auto cell = forget * loadLanes (fedC + u) + input * candidate;
+            const auto squashed = 2.0f * reciprocalOfOnePlusExp2 (cell * PreampNetworkKernel::tanhScale) - 1.0f;
+            const auto hidden = output * squashed;
+            __builtin_memcpy (newC + u, &cell, sizeof (cell));
+            __builtin_memcpy (newH + u, &hidden, sizeof (hidden));
+        }
+    }
 #else
     /** The gate sums, z = base + x inputKernel[0] + recurrentKernel^T h. */
     inline void gateSums (const Weights& w, float x, const float* base, const float* h, float* z) noexcept
@@ -113,7 +159,6 @@ namespace
             for (int k = 0; k < numColumns; ++k)
                 z[k] += h[j] * row[k];
     }
-#endif
 
     /** Gates from their sums (sigmoid, sigmoid, tanh, sigmoid; the columns
         carry their scales already), then the new cell and output. */
@@ -137,6 +182,8 @@ namespace
             newH[u] = gates[3 * numUnits + u] * (2.0f * squashed[u] - 1.0f);
         }
     }
+
+#endif
 
     float denseOutput (const Weights& w, const float* h) noexcept
     {

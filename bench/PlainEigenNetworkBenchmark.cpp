@@ -1,4 +1,4 @@
-#include <benchmark/benchmark.h>
+#include "FastestBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -63,15 +63,19 @@ namespace
 
         const juce::ScopedNoDenormals noDenormals;
         float sum = 0.0f;
+        FastestBlock fastest;
         for (auto _ : state)
         {
+            fastest.start();
             for (const auto x : input)
                 sum += network.process (x, 0.5f);
             benchmark::DoNotOptimize (sum);
+            fastest.stop();
         }
         state.SetItemsProcessed (state.iterations() * blockSize);
         state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["fastest_per_sample"] = fastest.perItem (blockSize);
     }
 }
 

@@ -1,11 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include "FastestBlock.h"
 #include "NNModelBank.h"
 #include "PreampNetwork.h"
 
 #include <algorithm>
-#include <chrono>
-#include <limits>
 #include <cmath>
 #include <vector>
 
@@ -40,12 +39,6 @@ namespace
         return x;
     }
 
-    /** Seconds per sample (shown with an SI prefix: "n" is nanoseconds). */
-    benchmark::Counter perSample (double seconds, double samples)
-    {
-        return benchmark::Counter (seconds / samples);
-    }
-
     void runNetwork (benchmark::State& state, PreampNetworkKernel::Function kernel, float delay)
     {
         if (kernel == nullptr)
@@ -62,21 +55,19 @@ namespace
         std::vector<float> output (input.size());
         const juce::ScopedNoDenormals noDenormals; // as on the audio thread
 
-        // Besides the mean, the fastest block: on a machine shared with other
-        // work it is the truest measure of the kernel itself.
-        auto fastest = std::numeric_limits<double>::max();
+        FastestBlock fastest;
         for (auto _ : state)
         {
-            const auto start = std::chrono::steady_clock::now();
+            fastest.start();
             network.process (input.data(), gains.data(), output.data(), blockSize);
             benchmark::DoNotOptimize (output.data());
             benchmark::ClobberMemory();
-            fastest = std::min (fastest, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            fastest.stop();
         }
         state.SetItemsProcessed (state.iterations() * blockSize);
         state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["fastest_per_sample"] = perSample (fastest, blockSize);
+        state.counters["fastest_per_sample"] = fastest.perItem (blockSize);
     }
 
     constexpr float delayAt48kHz = 48000.0f / 44100.0f;
@@ -91,7 +82,9 @@ namespace
     void PreampNetworkPortableAt48kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::portable(), delayAt48kHz); }
     void PreampNetworkBestAt96kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::best(), delayAt96kHz); }
 
-    void ModelBankStereoBlock (benchmark::State& state)
+    /** A model bank at 48 kHz on one or two channels, high-pass included:
+        time per sample of one channel. */
+    void runBank (benchmark::State& state, int numChannels)
     {
         NNModelBank bank;
         bank.prepare (48000.0, blockSize);
@@ -101,16 +94,27 @@ namespace
         bank.loadModel (weights, &resting, true);
         bank.setGainTarget (0.5f);
         const auto input = guitarLikeInput();
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        const juce::ScopedNoDenormals noDenormals;
+
+        FastestBlock fastest;
         for (auto _ : state)
         {
-            for (int channel = 0; channel < 2; ++channel)
+            for (int channel = 0; channel < numChannels; ++channel)
                 buffer.copyFrom (channel, 0, input.data(), blockSize);
+            fastest.start();
             bank.process (buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            fastest.stop();
         }
-        state.SetItemsProcessed (state.iterations() * blockSize * 2);
+        const auto channelSamples = static_cast<double> (blockSize * numChannels);
+        state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * channelSamples,
+                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["fastest_per_sample"] = fastest.perItem (channelSamples);
     }
+
+    void ModelBankMonoBlock (benchmark::State& state) { runBank (state, 1); }
+    void ModelBankStereoBlock (benchmark::State& state) { runBank (state, 2); }
 }
 
 // On a shared machine the fastest repetition is the truest figure: run with
@@ -126,4 +130,5 @@ KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx512At48kHz);
 KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx2FmaAt48kHz);
 KESTROVAN_NETWORK_BENCHMARK (PreampNetworkPortableAt48kHz);
 KESTROVAN_NETWORK_BENCHMARK (PreampNetworkBestAt96kHz);
-BENCHMARK (ModelBankStereoBlock);
+KESTROVAN_NETWORK_BENCHMARK (ModelBankMonoBlock);
+KESTROVAN_NETWORK_BENCHMARK (ModelBankStereoBlock);
