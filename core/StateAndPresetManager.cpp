@@ -89,7 +89,7 @@ void StateAndPresetManager::timerCallback()
         component->modifiedCurrentPreset();
 
     if (undoUpdatePending.exchange (false))
-        component->undoButton.setEnabled (true);
+        component->undoableChangeMade();
 
     for (auto steps = pendingPresetSteps.exchange (0); steps != 0; steps += (steps > 0 ? -1 : 1))
         component->switchPreset (steps > 0);
@@ -272,7 +272,7 @@ void StateAndPresetManager::setState (const void* data, int sizeInBytes, bool is
                 if (hostType().isFruityLoops())
                     withComponent ([this] (PresetManagerComponent& bar)
                     {
-                        bar.presetMenu.setText (getCurrentPresetName(), juce::sendNotificationAsync);
+                        bar.showPresetName (getCurrentPresetName());
                     });
             }
         }

@@ -42,18 +42,6 @@ namespace
         }
     };
 
-    bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        return true;
-    }
-
     void changeWatchedParameter (Processor& processor, float value = 7.0f)
     {
         setPlainValue (processor, "kestrovan-gain", value);

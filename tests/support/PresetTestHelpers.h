@@ -29,6 +29,9 @@ namespace PresetTestHelpers
     /** The user's presets folder under the current HOME. */
     juce::File presetsFolder();
 
+    /** Runs the message loop until the condition holds; false when it has not after the time-out. */
+    bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
     /** Writes a preset file by hand, as a user copying presets into the folder would. */
     juce::File writePresetFile (const juce::String& fileName, const juce::XmlElement& state);
 }
