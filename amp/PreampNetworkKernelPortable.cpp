@@ -19,7 +19,9 @@ namespace
         2^22 to the nearest integer (ties to even), in any vector unit. */
     constexpr float roundingConstant = 12582912.0f;
 
-    inline float exp2OfFraction (float f) noexcept
+    /** 2^f for f in [-0.5, 0.5], of one float or of four at a time. */
+    template <typename Value>
+    inline Value exp2OfFraction (Value f) noexcept
     {
         constexpr auto* p = PreampNetworkKernel::exp2Coefficients;
         const auto f2 = f * f;
@@ -106,16 +108,6 @@ namespace
     inline Lanes splat (float value) noexcept
     {
         return Lanes { value, value, value, value };
-    }
-
-    inline Lanes exp2OfFraction (Lanes f) noexcept
-    {
-        constexpr auto* p = PreampNetworkKernel::exp2Coefficients;
-        const auto f2 = f * f;
-        const auto low = p[0] + p[1] * f;
-        const auto mid = p[2] + p[3] * f;
-        const auto high = p[4] + p[5] * f;
-        return low + f2 * (mid + f2 * high);
     }
 
     /** 1 / (1 + 2^t), four at a time; t is limited to [-126, 126] first. */
