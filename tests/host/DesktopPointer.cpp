@@ -43,26 +43,3 @@ void DesktopPointer::click (juce::Point<int> position, int button)
     XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
     XSync (display, False);
 }
-
-unsigned long DesktopPointer::windowAt (juce::Point<int> position) const
-{
-    if (display == nullptr)
-        return 0;
-
-    const auto root = DefaultRootWindow (display);
-    Window child = 0;
-    int x = 0, y = 0;
-    XTranslateCoordinates (display, root, root, position.x, position.y, &x, &y, &child);
-    return child;
-}
-
-juce::String DesktopPointer::windowName (unsigned long window) const
-{
-    char* name = nullptr;
-    if (display == nullptr || window == 0 || XFetchName (display, window, &name) == 0 || name == nullptr)
-        return {};
-
-    const juce::String result (name);
-    XFree (name);
-    return result;
-}

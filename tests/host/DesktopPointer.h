@@ -18,13 +18,6 @@ public:
     void click (juce::Point<int> screenPosition, int button);
     void moveTo (juce::Point<int> screenPosition);
 
-    /** The top-level window that shows at a screen point (0 when none): other
-        programs' windows on the same display may lie over a test's own. */
-    unsigned long windowAt (juce::Point<int> screenPosition) const;
-
-    /** A window's title, to tell whose it is. */
-    juce::String windowName (unsigned long window) const;
-
 private:
     struct _XDisplay* display = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "DesktopPointer.h"
 #include "EditorTestSupport.h"
+#include "PrivateDisplay.h"
 #include "PluginParameters.h"
 #include "WidgetTestSupport.h"
 #include "support/ScreenCapture.h"
@@ -11,7 +12,9 @@
 // MIDI learn as a user does it in a host: a right click on a knob of the hosted
 // plug-in's window, "MIDI LEARN" in its menu, then a controller from the host.
 // The plug-in's window lives in the plug-in's own copy of JUCE: the test works
-// it through the X server, like a mouse, and looks at the screen.
+// it through the X server, like a mouse, and looks at the screen, on an X
+// server of its own so that no other test's window, focus or pointer gets in
+// the way (nor this test's in theirs).
 
 namespace
 {
@@ -52,11 +55,7 @@ namespace
             window.reset (plugin.createEditorIfNeeded());
             if (window == nullptr)
                 return;
-            // Out of the way of the windows other tests open at the top left or in
-            // the middle, and with a title of its own: the standalone program's
-            // tests look for their window by its title.
-            window->setName ("Kestrovan in a test host");
-            window->setTopLeftPosition (650, 360);
+            window->setTopLeftPosition (100, 100);
             window->addToDesktop (0);
             window->setVisible (true);
             window->toFront (false);
@@ -86,37 +85,14 @@ namespace
             return condition();
         }
 
-        /** A click at a point of the plug-in's window, with its window on top there. */
+        /** A click at a point of the plug-in's window. */
         void click (juce::Point<int> inWindow, int button)
         {
-            bringToFrontAt (inWindow);
             pointer.click (window->getScreenPosition() + inWindow, button);
             settle();
         }
 
-        /** The screen over the window, once nothing else lies over it at the point that matters. */
-        juce::Image screen (juce::Point<int> pointThatMatters)
-        {
-            bringToFrontAt (pointThatMatters);
-            return captureScreen (window->getScreenBounds());
-        }
-
-        /** Raises the window until it shows at the point: windows of tests that
-            run beside this one share the display, and come and go. */
-        void bringToFrontAt (juce::Point<int> inWindow)
-        {
-            const auto ours = (unsigned long) (juce::pointer_sized_int) window->getPeer()->getNativeHandle();
-            const auto onScreen = window->getScreenPosition() + inWindow;
-            for (int attempt = 0; attempt < 300; ++attempt)
-            {
-                window->toFront (false);
-                settle (30);
-                if (pointer.windowAt (onScreen) == ours)
-                    return;
-            }
-            ADD_FAILURE() << "the window \"" << pointer.windowName (pointer.windowAt (onScreen))
-                          << "\" stays over the plug-in's window";
-        }
+        juce::Image screen() { return captureScreen (window->getScreenBounds()); }
 
         void send (const juce::MidiMessage& message)
         {
@@ -135,7 +111,6 @@ namespace
         float value (const juce::String& id) { return Vst3PluginHost::parameterValuesOf (plugin)[id]; }
 
         DesktopPointer pointer;
-        WidgetTestSupport::PointerLock pointerLock;
         Vst3PluginHost host;
         juce::AudioPluginInstance& plugin = host.instance();
         std::unique_ptr<juce::AudioProcessorEditor> window;
@@ -177,10 +152,14 @@ namespace
 class Vst3MidiLearn : public ::testing::Test
 {
 protected:
+    /** First: every window of this test, the plug-in's included, goes to a display of its own. */
+    const bool onPrivateDisplay = PrivateDisplay::useForThisProgram();
+
     /** Opens the plug-in on a MIDI map with these mappings and starts learning
         the input knob through its menu, as a user does. */
     void startLearningTheInputKnob (const juce::String& mapAttributes)
     {
+        ASSERT_TRUE (onPrivateDisplay);
         ASSERT_TRUE (home.writeMidiMap (mapAttributes));
         hosted = std::make_unique<HostedWindow>();
         ASSERT_TRUE (hosted->pointer.isOpen());
@@ -198,11 +177,11 @@ protected:
         ASSERT_TRUE (hosted->waitUntil ([this] { return popupShows(); })) << "MIDI LEARN opens the learn pop-up";
     }
 
-    float brightnessAt (juce::Point<int> point, int radius = 4) { return brightnessAround (hosted->screen (point), point, radius); }
+    float brightnessAt (juce::Point<int> point, int radius = 4) { return brightnessAround (hosted->screen(), point, radius); }
     /** The pop-up's body is one flat dark grey, unlike anything the window shows there. */
     bool popupShows()
     {
-        const auto image = hosted->screen (popupPoint);
+        const auto image = hosted->screen();
         for (int y = popupPoint.y - 4; y <= popupPoint.y + 4; ++y)
             for (int x = popupPoint.x - 4; x <= popupPoint.x + 4; ++x)
                 if (! WidgetTestSupport::near (image.getPixelAt (x, y), juce::Colour (17, 17, 17)))
@@ -224,7 +203,7 @@ TEST_F (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePop
     ASSERT_FALSE (HasFatalFailure());
 
     // The learn pop-up shows: a lit panel over a veiled window.
-    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen (popupPoint), "vst3-midi-learn-popup.png"));
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen(), "vst3-midi-learn-popup.png"));
 
     hosted->send (juce::MidiMessage::controllerEvent (1, 7, 64));
     EXPECT_TRUE (hosted->waitUntil ([this] { return home.midiMapKey (ParameterIds::inputGain).has_value(); }));
@@ -235,12 +214,12 @@ TEST_F (Vst3MidiLearn, ARightClickLearnsTheNextControllerTheKnobFollowsAndThePop
 
     // The controller now turns the input knob, on screen too.
     const auto knobArea = juce::Rectangle<int> (40, 40).withCentre (places.knob);
-    const auto learned = hosted->screen (places.knob);
+    const auto learned = hosted->screen();
     hosted->send (juce::MidiMessage::controllerEvent (1, 7, 127));
     EXPECT_EQ (hosted->value (ParameterIds::inputGain), 12.0f);
-    EXPECT_TRUE (hosted->waitUntil ([&] { return imagesDifferAround (learned, hosted->screen (places.knob), knobArea); }))
+    EXPECT_TRUE (hosted->waitUntil ([&] { return imagesDifferAround (learned, hosted->screen(), knobArea); }))
         << "the knob follows the controller";
-    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen (places.knob), "vst3-midi-learn-knob-turned.png"));
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (hosted->screen(), "vst3-midi-learn-knob-turned.png"));
 }
 
 TEST_F (Vst3MidiLearn, ClosingTheWindowWhileLearningLeavesTheNextControllerItsAction)
