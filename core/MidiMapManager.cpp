@@ -1,6 +1,7 @@
 #include "MidiMapManager.h"
 
 #include "PluginParameters.h"
+#include "UserDocumentsFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -88,14 +89,6 @@ namespace
             value = juce::jmin ((juce::int64) std::numeric_limits<int>::max(), value * 10 + (p.getAndAdvance() - '0'));
         }
         return (int) (negative ? -value : value);
-    }
-
-    juce::File documentsFolder()
-    {
-        const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {});
-        if (juce::File::isAbsolutePath (fromEnvironment))
-            return juce::File (fromEnvironment);
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 
     /** Replaces the file by one holding text, through a temporary file in the
@@ -219,7 +212,7 @@ std::shared_ptr<MidiMapManager> MidiMapManager::getSharedInstance()
 
 juce::File MidiMapManager::getMapFolder()
 {
-    return documentsFolder().getChildFile (makerName).getChildFile (productName);
+    return UserDocumentsFolder::get().getChildFile (makerName).getChildFile (productName);
 }
 
 void MidiMapManager::initialiseMapFile()

@@ -1,25 +1,16 @@
 #include "SharedPresetList.h"
 
+#include "UserDocumentsFolder.h"
+
 SharedPresetList& SharedPresetList::getInstance()
 {
     static SharedPresetList instance;
     return instance;
 }
 
-juce::File SharedPresetList::getDocumentsFolder()
-{
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {})
-                                     .replace ("$HOME", juce::File ("~").getFullPathName());
-
-    if (juce::File::isAbsolutePath (fromEnvironment))
-        return juce::File (fromEnvironment);
-
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-}
-
 juce::File SharedPresetList::getPresetsFolder()
 {
-    return getDocumentsFolder().getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getChildFile ("Presets");
+    return UserDocumentsFolder::get().getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getChildFile ("Presets");
 }
 
 juce::Array<juce::File> SharedPresetList::scanPresetsFolder()

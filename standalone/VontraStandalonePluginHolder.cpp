@@ -1,5 +1,6 @@
 #include "VontraStandalonePluginHolder.h"
 
+#include "UserDocumentsFolder.h"
 #include "VontraStandaloneFilterWindow.h"
 
 namespace juce
@@ -182,7 +183,7 @@ File VontraStandalonePluginHolder::getLastFile() const
         file = File (settings->getValue ("lastStateFile"));
 
     if (file == File())
-        file = File::getSpecialLocation (File::userDocumentsDirectory);
+        file = UserDocumentsFolder::get();
 
     return file;
 }
