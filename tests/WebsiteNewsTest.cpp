@@ -11,9 +11,9 @@
 
 namespace
 {
-    juce::var parse (const char* json)
+    juce::var parse (const juce::String& json)
     {
-        return juce::JSON::parse (juce::String (json));
+        return juce::JSON::parse (json);
     }
 
     constexpr int bound = 15000; // only bounds a hang: every request ends far sooner
@@ -23,7 +23,7 @@ TEST (NewsChoice, TheFirstNewerScopeDecidesByPriority)
 {
     struct Case
     {
-        const char* document;
+        juce::String document;
         bool expectItem;
         int version;
         WebsiteNewsType type;
@@ -31,8 +31,8 @@ TEST (NewsChoice, TheFirstNewerScopeDecidesByPriority)
 
     const Case cases[] = {
         // The product's own news decides alone, even when it is only about this very version.
-        { R"({"Kestrovan":{"version":4,"pluginVersion":"0.9.5"},"group_DorvoSeries":{"version":9},"Global":{"version":9}})",
-          false, 0, {} },
+        { R"({"Kestrovan":{"version":4,"pluginVersion":")" JucePlugin_VersionString
+          R"("},"group_DorvoSeries":{"version":9},"Global":{"version":9}})", false, 0, {} },
         { R"({"Kestrovan":{"version":4,"pluginVersion":"1.0.0","text":"t"}})", true, 4, WebsiteNewsType::updateAvailable },
         { R"({"Kestrovan":{"version":4}})", true, 4, WebsiteNewsType::updateAvailable },
         { R"({"Kestrovan":{"version":3},"group_DorvoSeries":{"version":5},"Global":{"version":9}})",

@@ -14,7 +14,8 @@ TEST (Vst3Host, ModuleDescribesThePlugin)
 
     EXPECT_EQ (description->name, "Kestrovan");
     EXPECT_EQ (description->manufacturerName, "Vontra DSP");
-    EXPECT_EQ (description->version, "0.9.5");
+    EXPECT_EQ (description->version,
+               juce::File (KESTROVAN_SOURCE_DIR).getChildFile ("VERSION").loadFileAsString().trim());
     EXPECT_EQ (description->category, "Fx|Distortion");
     EXPECT_EQ (description->pluginFormatName, "VST3");
     EXPECT_FALSE (description->isInstrument);
