@@ -272,15 +272,16 @@ namespace
             if (atEnd())
                 return fail ("unexpected end of the text");
 
-            const auto escaped = *position++;
-            if (escaped == 'u')
-                return readUnicodeEscape();
-
-            if (juce::String ("\"\\/bfnrt").containsChar ((juce::juce_wchar) escaped))
-                return true;
-
-            --position;
-            return fail ("unknown escape");
+            switch (*position++)
+            {
+                case 'u':
+                    return readUnicodeEscape();
+                case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                    return true;
+                default:
+                    --position;
+                    return fail ("unknown escape");
+            }
         }
 
         /** One multi-byte UTF-8 sequence, strictly: no overlong form, no

@@ -33,6 +33,19 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    /** Attaches a preset bar, lets prepare mark it, applies a host state and
+        runs the work that posts to the bar. */
+    std::unique_ptr<PresetManagerComponent> applyHostStateWithBar (Processor& processor,
+                                                                   const std::function<void (PresetManagerComponent&)>& prepare)
+    {
+        auto bar = processor.presetManager.createPresetManagerComponent (nullptr, true);
+        dispatchFor (100);
+        prepare (*bar);
+        applyHostState (processor);
+        dispatchFor (100);
+        return bar;
+    }
+
     struct HostBranches : ::testing::Test
     {
         TemporaryHome home;
@@ -94,13 +107,7 @@ TEST_F (HostBranches, BitwigRebuildsThePresetListAfterAHostState)
         HostType::ScopedOverride pretend (host);
         WrapperTypeScope wrapper (juce::AudioProcessor::wrapperType_VST3);
         Processor processor;
-        const auto bar = processor.presetManager.createPresetManagerComponent (nullptr, true);
-        dispatchFor (100);
-
-        bar->presetMenu.clear (juce::dontSendNotification);
-        applyHostState (processor);
-        dispatchFor (100);
-
+        const auto bar = applyHostStateWithBar (processor, [] (auto& b) { b.presetMenu.clear (juce::dontSendNotification); });
         EXPECT_EQ (bar->presetMenu.getRootMenu()->getNumItems() > 0, host == Host::BitwigStudio);
     }
 }
@@ -114,13 +121,10 @@ TEST_F (HostBranches, FlStudioShowsTheRestoredNameInThePresetMenu)
         HostType::ScopedOverride pretend (host);
         WrapperTypeScope wrapper (juce::AudioProcessor::wrapperType_VST3);
         Processor processor;
-        const auto bar = processor.presetManager.createPresetManagerComponent (nullptr, true);
-        dispatchFor (100);
-
-        bar->presetMenu.setText ("something else", juce::dontSendNotification);
-        applyHostState (processor);
-        dispatchFor (100);
-
+        const auto bar = applyHostStateWithBar (processor, [] (auto& b)
+        {
+            b.presetMenu.setText ("something else", juce::dontSendNotification);
+        });
         EXPECT_EQ (bar->getPresetMenuText(), host == Host::FruityLoops ? "Clean" : "something else");
     }
 }

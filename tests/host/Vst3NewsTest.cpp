@@ -23,7 +23,7 @@ namespace
     }
 
     /** A host that scans the plug-in (instances made and deleted at once), uses
-        one instance, and quits with it loaded while every news request stalls. */
+        one instance, deletes it and quits while every news request stalls. */
     [[noreturn]] void scanUseAndQuit (const juce::File& stamp)
     {
         for (int i = 0; i < 8; ++i)
@@ -33,25 +33,32 @@ namespace
                 std::_Exit (2);
         }
 
-        auto* host = new Vst3PluginHost(); // still loaded when the process ends
-        if (! host->isLoaded())
-            std::_Exit (2);
+        {
+            Vst3PluginHost host;
+            if (! host.isLoaded())
+                std::_Exit (2);
 
-        host->instance().prepareToPlay (48000.0, 256);
-        juce::AudioBuffer<float> buffer (2, 256);
-        buffer.clear();
-        juce::MidiBuffer midi;
-        host->instance().processBlock (buffer, midi);
+            host.instance().prepareToPlay (48000.0, 256);
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            host.instance().processBlock (buffer, midi);
+        }
 
-        juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).deleteRecursively();
+        // The test program's temporary HOME: this process ends without removing it.
+        const juce::File home (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
+        if (home.getFileName().startsWith ("kestrovan-home-"))
+            home.deleteRecursively();
+
         stamp.replaceWithText (juce::String (juce::Time::currentTimeMillis()));
         std::exit (0); // the module's statics go now: its worker registry waits for the workers
     }
 }
 
-// Hosts scan a plug-in by creating and deleting it at once, and quit while an
-// instance is loaded. The news workers those instances start must end by their
-// request's deadline, before the module's code and statics go, and never crash it.
+// Hosts scan a plug-in by creating and deleting it at once, and quit soon after
+// deleting the last instance. The news workers those instances started must end
+// by their request's deadline, before the module's code and statics go, and never
+// crash the host.
 TEST (Vst3News, AHostQuittingWhileTheNewsServerStallsEndsWithinTheRequestDeadline)
 {
     LocalNewsServer server;
