@@ -1,6 +1,7 @@
 #include "Processor.h"
 
 #include "DecibelGain.h"
+#include "Editor.h"
 #include "HostType.h"
 
 Processor::Processor()
@@ -24,7 +25,7 @@ void Processor::setupStateAndPresetManager()
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 float Processor::resetPeaks() noexcept

@@ -1,6 +1,7 @@
 #include "WebsiteNews.h"
 
 #include "BoundedHttpGet.h"
+#include "ControlCharacters.h"
 #include "GlobalSettingsManager.h"
 #include "JsonGuard.h"
 #include "NewsWorkerRegistry.h"
@@ -284,7 +285,8 @@ bool WebsiteNews::isSafeLink (const juce::String& address)
         return false;
 
     for (auto character : address)
-        if (character <= ' ' || character == 127 || juce::String ("\"'`$\\").containsChar (character))
+        if (character == ' ' || ControlCharacters::isRefused (character)
+            || juce::String ("\"'`$\\").containsChar (character))
             return false;
 
     return true;

@@ -1,14 +1,19 @@
 #include "PresetManagerComponent.h"
 
+#include "EditorFrameSize.h"
 #include "StateAndPresetManager.h"
 
 PresetManagerComponent::PresetManagerComponent (juce::Component* ownerComponent, StateAndPresetManager* presetManager,
                                                 bool showUndoAndRedo)
-    : showUndoRedo (showUndoAndRedo), owner (ownerComponent), manager (presetManager)
+    : FloatPrecisionComponent ("preset bar"),
+      showUndoRedo (showUndoAndRedo),
+      owner (ownerComponent),
+      manager (presetManager)
 {
     presetMenu.setJustificationType (juce::Justification::centred);
     presetMenu.setTextWhenNoChoicesAvailable ("No Presets");
     presetMenu.setTextWhenNothingSelected ("Default");
+    presetMenu.setLookAndFeel (&lookAndFeel);
 
     for (auto* control : std::initializer_list<juce::Component*> { &presetMenu, &saveButton, &deleteButton,
                                                                    &previousButton, &nextButton })
@@ -24,100 +29,185 @@ PresetManagerComponent::PresetManagerComponent (juce::Component* ownerComponent,
     deleteButton.setEnabled (false);
     undoButton.setEnabled (false);
     redoButton.setEnabled (false);
+
+    manager->getUndoManager().addChangeListener (this);
     setButtonLamdas();
 }
 
 PresetManagerComponent::~PresetManagerComponent()
 {
-    manager->detachComponent (this);
+    delete saveDialog.getComponent();
+    delete deleteDialog.getComponent();
+
+    manager->getUndoManager().removeChangeListener (this);
+    manager->detachComponent (this); // under the manager's preset lock
+    presetMenu.setLookAndFeel (nullptr);
 }
 
 void PresetManagerComponent::setButtonLamdas()
 {
+    saveButton.onClick = [this] { openSavePopup(); };
+    deleteButton.onClick = [this] { openDeletePopup(); };
     previousButton.onClick = [this] { switchPreset (false); };
     nextButton.onClick = [this] { switchPreset (true); };
-    undoButton.onClick = [this] { undo(); };
-    redoButton.onClick = [this] { redo(); };
-    presetMenu.onChange = [this]
+
+    if (showUndoRedo)
     {
-        if (presetMenu.getSelectedId() != 0 && ! manager->loadingHostState && ! manager->loadingPreset)
-            manager->loadPreset (presetMenu.getText());
-    };
+        undoButton.onClick = [this] { undo(); };
+        redoButton.onClick = [this] { redo(); };
+    }
+
+    presetMenu.onChange = [this] { presetMenuChanged(); };
+    previousButton.onRightClick = [this] { onPreviousRightClick(); };
+    nextButton.onRightClick = [this] { onNextRightClick(); };
+    presetMenu.onRightClick = [this] { onPresetMenuRightClick(); };
 }
 
+void PresetManagerComponent::presetMenuChanged()
+{
+    if (presetMenu.getSelectedId() != 0 && ! manager->loadingHostState && ! manager->loadingPreset)
+        manager->loadPreset (presetMenu.getText());
+}
+
+//==============================================================================
+juce::String PresetManagerComponent::withoutModifiedMark (const juce::String& shown) const
+{
+    // The mark is the one "*" the manager puts after the name while the
+    // preset is modified; a "*" that belongs to a preset's own name stays.
+    if (manager->modified && shown.endsWithChar ('*'))
+        return shown.dropLastCharacters (1);
+
+    return shown;
+}
+
+juce::String PresetManagerComponent::getShownPresetName() const
+{
+    return withoutModifiedMark (presetMenu.getText());
+}
+
+void PresetManagerComponent::showPresetName (const juce::String& name)
+{
+    if (manager->modified && name == manager->getCurrentPresetName())
+        presetMenu.showTextWithoutSelecting (name);
+    else
+        presetMenu.setText (name, juce::sendNotificationAsync);
+}
+
+int PresetManagerComponent::positionOf (const juce::String& name) const
+{
+    for (int i = 0; i < presetMenu.getNumItems(); ++i)
+        if (presetMenu.getItemText (i) == name)
+            return i + 1;
+
+    return 0;
+}
+
+//==============================================================================
 void PresetManagerComponent::refreshPresetList()
 {
     presetMenu.clear (juce::dontSendNotification);
     updateFirstItemId();
 
     const auto names = manager->getPresetNames();
-    juce::PopupMenu userMenu;
+    presetMenu.userMenu.clear();
     for (int i = 0; i < names.size(); ++i)
-        userMenu.addItem (firstItemId + i, names[i]);
+        presetMenu.userMenu.addItem (firstItemId + i, names[i], true, false);
 
-    presetMenu.getRootMenu()->addSubMenu (names.isEmpty() ? "User" : "User_category", userMenu);
-    presetMenu.setText (manager->getCurrentPresetName(), juce::sendNotificationAsync);
+    presetMenu.getRootMenu()->addSubMenu (names.isEmpty() ? "User" : "User_category", presetMenu.userMenu);
+    showPresetName (manager->getCurrentPresetName());
 
-    saveButton.setEnabled (false);
+    // Unsaved changes stay savable when the list is rebuilt underneath them.
+    saveButton.setEnabled (manager->modified);
     deleteButton.setEnabled (! manager->isFactoryPreset (manager->getCurrentPresetName()));
+
+    // Arrows a step into an empty or stale list left disabled work again once there are presets.
+    if (names.size() > 0)
+    {
+        previousButton.setEnabled (true);
+        nextButton.setEnabled (true);
+    }
 }
 
 void PresetManagerComponent::resetButtonStates()
 {
     saveButton.setEnabled (manager->modified);
     deleteButton.setEnabled (false);
-    undoButton.setEnabled (false);
-    redoButton.setEnabled (false);
+    stopFollowingUndoHistory();
 }
 
 void PresetManagerComponent::switchPreset (bool next)
 {
-    auto id = presetMenu.getSelectedId();
-    const auto text = presetMenu.getText();
     const auto count = presetMenu.getNumItems();
+    if (count == 0)
+        return; // nothing to step to: the menu keeps its text and the arrows stay usable
 
-    if (text.endsWith ("*"))
-    {
-        const auto name = text.upToLastOccurrenceOf ("*", false, false);
-        id = 0;
-        for (int i = 0; i < count; ++i)
-            if (presetMenu.getItemText (i) == name)
-            {
-                id = i + 1;
-                break;
-            }
-    }
+    auto id = presetMenu.getSelectedId();
+    if (id == 0)
+        id = positionOf (getShownPresetName());
 
     id = next ? (id + 1 <= count ? id + 1 : 1) : (id - 1 > 0 ? id - 1 : count);
 
     presetMenu.setSelectedId (id, juce::sendNotificationAsync);
     previousButton.setEnabled (false);
     nextButton.setEnabled (false);
-    manager->loadPreset (presetMenu.getText());
+
+    // A load enables the arrows when it ends; one that finds no file does not run at all.
+    if (! manager->loadPreset (presetMenu.getText()))
+    {
+        previousButton.setEnabled (true);
+        nextButton.setEnabled (true);
+    }
 }
 
+//==============================================================================
 void PresetManagerComponent::undo()
 {
     manager->getUndoManager().undo();
-    undoButton.setEnabled (manager->getUndoManager().canUndo());
-    redoButton.setEnabled (manager->getUndoManager().canRedo());
+    followUndoHistory();
     onPresetChanged();
 }
 
 void PresetManagerComponent::redo()
 {
     manager->getUndoManager().redo();
-    undoButton.setEnabled (manager->getUndoManager().canUndo());
-    redoButton.setEnabled (manager->getUndoManager().canRedo());
+    followUndoHistory();
     onPresetChanged();
 }
 
+void PresetManagerComponent::undoableChangeMade()
+{
+    followUndoHistory();
+}
+
+void PresetManagerComponent::followUndoHistory()
+{
+    followingUndoHistory = true;
+    undoButton.setEnabled (manager->getUndoManager().canUndo());
+    redoButton.setEnabled (manager->getUndoManager().canRedo());
+}
+
+void PresetManagerComponent::stopFollowingUndoHistory()
+{
+    followingUndoHistory = false;
+    undoButton.setEnabled (false);
+    redoButton.setEnabled (false);
+}
+
+void PresetManagerComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The parameter tree records a change in the undo history a little after
+    // the parameter moved: the buttons catch up here.
+    if (followingUndoHistory)
+        followUndoHistory();
+}
+
+//==============================================================================
 void PresetManagerComponent::callPresetMenuSetTextSafe (const juce::String& name)
 {
     juce::MessageManager::callAsync ([bar = SafePointer<PresetManagerComponent> (this), name]
     {
         if (bar != nullptr)
-            bar->presetMenu.setText (name, juce::sendNotificationAsync);
+            bar->showPresetName (name);
     });
 }
 
@@ -137,22 +227,231 @@ void PresetManagerComponent::modifiedCurrentPreset()
         if (bar == nullptr)
             return;
 
-        bar->presetMenu.setText (bar->manager->getCurrentPresetName(), juce::sendNotificationAsync);
-        bar->undoButton.setEnabled (bar->manager->getUndoManager().canUndo());
-        bar->redoButton.setEnabled (bar->manager->getUndoManager().canRedo());
+        bar->showPresetName (bar->manager->getCurrentPresetName());
+        bar->followUndoHistory();
         bar->saveButton.setEnabled (true);
     });
 }
 
+//==============================================================================
+namespace
+{
+    void removeFromItsParent (juce::Component* dialog)
+    {
+        if (dialog != nullptr)
+            if (auto* parent = dialog->getParentComponent())
+                parent->removeChildComponent (dialog);
+    }
+}
+
+void PresetManagerComponent::showDialog (PresetDialogWindow& dialog)
+{
+    if (owner != nullptr)
+    {
+        owner->addAndMakeVisible (dialog);
+        owner->resized();
+    }
+}
+
+void PresetManagerComponent::openSavePopup()
+{
+    if (saveDialog != nullptr)
+        return;
+
+    auto* dialog = new SaveComponent (this);
+    saveDialog = dialog;
+    dialog->onConfirm = [this] { return saveCurrentPreset(); };
+    dialog->onCancel = [this] { saveDialogClosed(); };
+    showDialog (*dialog);
+
+    dialog->setPresetName (getShownPresetName());
+    if (dialog->isShowing())
+        dialog->nameField.grabKeyboardFocus();
+
+    saveOpen = true;
+    onSaveOpened();
+    resized();
+}
+
+void PresetManagerComponent::openDeletePopup()
+{
+    if (deleteDialog != nullptr)
+        return;
+
+    auto* dialog = new DeleteComponent (this);
+    deleteDialog = dialog;
+    dialog->onConfirm = [this] { return deleteCurrentPreset(); };
+    dialog->onCancel = [this] { deleteDialogClosed(); };
+    showDialog (*dialog);
+
+    deleteOpen = true;
+    onDeleteOpened();
+    resized();
+}
+
+juce::Result PresetManagerComponent::saveCurrentPreset()
+{
+    const auto name = saveDialog != nullptr ? saveDialog->getPresetName() : juce::String();
+    if (name.isEmpty())
+        return juce::Result::fail ("Please enter a preset name.");
+
+    // The manager clears the modified mark for the save, keeps it when the
+    // save fails, and checks the name before anything is written.
+    const auto saved = manager->savePresetAs (name);
+    if (saved.failed())
+        return saved;
+
+    refreshPresetList();
+    saveDialogClosed();
+    stopFollowingUndoHistory();
+    return juce::Result::ok();
+}
+
+juce::Result PresetManagerComponent::deleteCurrentPreset()
+{
+    const auto deleted = manager->deleteCurrentPreset();
+    if (deleted.failed())
+        return deleted;
+
+    refreshPresetList();
+    deleteDialogClosed();
+    stopFollowingUndoHistory();
+    return juce::Result::ok();
+}
+
+void PresetManagerComponent::saveDialogClosed()
+{
+    removeFromItsParent (saveDialog.getComponent());
+    saveOpen = false;
+    onSaveClosed();
+}
+
+void PresetManagerComponent::deleteDialogClosed()
+{
+    removeFromItsParent (deleteDialog.getComponent());
+    deleteOpen = false;
+    onDeleteClosed();
+}
+
+void PresetManagerComponent::closeSavePopup()
+{
+    removeFromItsParent (saveDialog.getComponent());
+    delete saveDialog.getComponent();
+    saveOpen = false;
+}
+
+void PresetManagerComponent::closeDeletePopup()
+{
+    removeFromItsParent (deleteDialog.getComponent());
+    delete deleteDialog.getComponent();
+    deleteOpen = false;
+}
+
+//==============================================================================
+void PresetManagerComponent::addTooltipsToOwner()
+{
+    if (owner == nullptr)
+        return;
+
+    owner->addChildComponent (saveTooltip);
+    owner->addChildComponent (deleteTooltip);
+
+    if (showUndoRedo)
+    {
+        owner->addChildComponent (undoTooltip);
+        owner->addChildComponent (redoTooltip);
+    }
+
+    placeTooltips();
+}
+
 void PresetManagerComponent::resized()
 {
-    auto area = getLocalBounds();
-    const auto button = area.getHeight();
-    saveButton.setBounds (area.removeFromLeft (button));
-    deleteButton.setBounds (area.removeFromLeft (button));
-    previousButton.setBounds (area.removeFromLeft (button));
-    redoButton.setBounds (area.removeFromRight (button));
-    undoButton.setBounds (area.removeFromRight (button));
-    nextButton.setBounds (area.removeFromRight (button));
-    presetMenu.setBounds (area);
+    layoutContent();
+    placeOpenDialogs();
+}
+
+void PresetManagerComponent::layoutContent()
+{
+    const auto area = getLocalFloatBounds();
+    const auto h = area.getHeight();
+    const auto b = 0.99f * h, g = 0.25f * h, t = 1.5f * g, m = 8.8f * b;
+    const auto top = area.getY() + (h - b) / 2.0f;
+
+    const auto menuX = area.getCentreX() - m / 2.0f;
+    presetMenu.setFloatBounds (menuX, top, m, b);
+
+    const auto previousX = menuX - g - b;
+    const auto nextX = menuX + m + g;
+    const auto deleteX = previousX - t - b;
+    const auto saveX = deleteX - g - b;
+    const auto undoX = nextX + b + t;
+    const auto redoX = undoX + b + g;
+
+    previousButton.setFloatBounds (previousX, top, b, b);
+    nextButton.setFloatBounds (nextX, top, b, b);
+    deleteButton.setFloatBounds (deleteX, top, b, b);
+    saveButton.setFloatBounds (saveX, top, b, b);
+    undoButton.setFloatBounds (undoX, top, b, b);
+    redoButton.setFloatBounds (redoX, top, b, b);
+
+    placeTooltips();
+}
+
+void PresetManagerComponent::placeTooltips()
+{
+    const auto b = 0.99f * getFloatHeight();
+    const std::pair<VontraTooltipPopup*, VontraDorvoTopIconButton*> pairs[] = {
+        { &saveTooltip, &saveButton }, { &deleteTooltip, &deleteButton },
+        { &undoTooltip, &undoButton }, { &redoTooltip, &redoButton } };
+    const float widths[] = { 5.6f, 6.5f, 6.2f, 6.2f };
+
+    for (size_t i = 0; i < std::size (pairs); ++i)
+    {
+        auto& [tooltip, button] = pairs[i];
+        if (tooltip->getParentComponent() == nullptr)
+            continue;
+
+        const auto anchor = toOwner (button->getFloatBounds());
+        const auto height = 0.85f * b;
+        tooltip->setFloatBounds (anchor.getX() + 0.75f * anchor.getWidth(), anchor.getY() - 0.3f * b,
+                                 height * widths[i], height);
+    }
+}
+
+void PresetManagerComponent::placeOpenDialogs()
+{
+    const auto frame = EditorFrameSize::of (owner);
+    const auto s = frame.isEmpty() ? getFloatHeight() : EditorFrameSize::smallerSide (frame);
+    const auto centre = owner != nullptr ? owner->getLocalBounds().toFloat().getCentre()
+                                         : getLocalFloatBounds().getCentre();
+
+    if (auto* dialog = saveDialog.getComponent())
+        dialog->setFloatBounds (juce::Rectangle<float> (0.55f * s, 0.34f * s).withCentre (centre));
+
+    if (auto* dialog = deleteDialog.getComponent())
+        dialog->setFloatBounds (juce::Rectangle<float> (0.55f * s, 0.27f * s).withCentre (centre));
+}
+
+juce::Rectangle<float> PresetManagerComponent::toOwner (juce::Rectangle<float> localBounds) const
+{
+    if (owner != nullptr && owner->isParentOf (this))
+        return owner->getLocalArea (this, localBounds);
+
+    return localBounds + getPosition().toFloat();
+}
+
+juce::Rectangle<float> PresetManagerComponent::getPreviousButtonBounds() const
+{
+    return toOwner (previousButton.getFloatBounds());
+}
+
+juce::Rectangle<float> PresetManagerComponent::getPresetMenuBounds() const
+{
+    return toOwner (presetMenu.getFloatBounds());
+}
+
+juce::Rectangle<float> PresetManagerComponent::getNextButtonBounds() const
+{
+    return toOwner (nextButton.getFloatBounds());
 }

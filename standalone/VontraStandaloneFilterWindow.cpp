@@ -195,6 +195,11 @@ VontraStandaloneFilterWindow::VontraStandaloneFilterWindow (const String& title,
 {
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
 
+    // The program shows the system's title bar. Chosen before the content is sized,
+    // so the window fits the editor exactly: switching later hands the frame of
+    // JUCE's own title bar to the editor, which keeps its aspect by growing wider.
+    setUsingNativeTitleBar (true);
+
     Component::addAndMakeVisible (optionsButton);
     optionsButton.addListener (this);
     optionsButton.setTriggeredOnMouseDown (true);

@@ -24,10 +24,7 @@ namespace
         /** Writes the map file (the root's attributes) before the processor starts. */
         void startWithMapFile (const juce::String& attributes)
         {
-            const auto file = home.getDocuments().getChildFile ("Vontra DSP/Kestrovan/MidiMap.xml");
-            ASSERT_TRUE (file.getParentDirectory().createDirectory());
-            ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kestrovan_MidiMap "
-                                               + attributes + "/>\n"));
+            ASSERT_TRUE (home.writeMidiMap (attributes));
             start();
         }
 

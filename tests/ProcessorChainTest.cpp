@@ -19,24 +19,16 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    /** The convolutions build their engines on loader threads: process silence until
-        both responses run and the engines' crossfades and the first gain ramps are over. */
+    /** Both responses are in place when preparation returns; process silence
+        until the first gain ramps are over. */
     void waitForResponses (Processor& processor)
     {
+        ASSERT_GT (processor.kestrovanStage.eqConvolution.getResponseLength(), 100);
+        ASSERT_GT (processor.cabStage.convolution.getCurrentResponseSize(), 100);
+
         juce::AudioBuffer<float> silence (juce::jmax (processor.getTotalNumInputChannels(),
                                                       processor.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
-        auto loaded = [&] { return processor.kestrovanStage.eqConvolution.getCurrentIRSize() > 100
-                                   && (! processor.cabStage.isActive()
-                                       || processor.cabStage.convolution.getCurrentResponseSize() > 100); };
-
-        for (int attempt = 0; attempt < 1000 && ! loaded(); ++attempt)
-        {
-            silence.clear();
-            processor.processBlock (silence, midi);
-            juce::Thread::sleep (5);
-        }
-        ASSERT_TRUE (loaded());
 
         for (int block = 0; block < (int) (0.3 * sampleRate) / blockSize; ++block)
         {

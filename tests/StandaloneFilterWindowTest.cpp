@@ -2,6 +2,7 @@
 
 #include "VontraStandaloneFilterWindow.h"
 
+#include "support/ComponentSearch.h"
 #include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
@@ -12,21 +13,6 @@ namespace
     using StandaloneTesting::findParameter;
     using StandaloneTesting::settingsOptions;
     using StandaloneTesting::waitUntil;
-
-    template <typename ComponentType>
-    ComponentType* findChild (juce::Component& parent, std::function<bool (ComponentType&)> matches = [] (ComponentType&) { return true; })
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && matches (*found))
-                return found;
-
-            if (auto* found = findChild<ComponentType> (*child, matches))
-                return found;
-        }
-
-        return nullptr;
-    }
 
     /** The open file dialog, as the user sees it. */
     juce::Component* waitForFileDialog()

@@ -2,6 +2,7 @@
 
 #include "MidiMapManager.h"
 #include "Processor.h"
+#include "RecordingFileManager.h"
 #include "SharedPresetList.h"
 #include "UserDocumentsFolder.h"
 #include "VontraStandalonePluginHolder.h"
@@ -40,7 +41,7 @@ TEST (UserDocumentsFolder, FollowsXdgDocumentsDirWithALeadingHomeExpanded)
 
 // XDG_DOCUMENTS_DIR='$HOME/Docs' once put the presets in ~/Docs and the MIDI map
 // and the state-file dialog elsewhere.
-TEST (UserDocumentsFolder, PresetsMidiMapAndStateFilesAllLiveInTheOneFolder)
+TEST (UserDocumentsFolder, PresetsRecordingsMidiMapAndStateFilesAllLiveInTheOneFolder)
 {
     TemporaryHome home;
     setenv ("XDG_DOCUMENTS_DIR", "$HOME/Docs", 1);
@@ -53,6 +54,9 @@ TEST (UserDocumentsFolder, PresetsMidiMapAndStateFilesAllLiveInTheOneFolder)
     }
     EXPECT_EQ (SharedPresetList::getPresetsFolder().getFullPathName(), productFolder.getChildFile ("Presets").getFullPathName());
     EXPECT_TRUE (productFolder.getChildFile ("Presets").getChildFile ("Lead.xml").existsAsFile());
+
+    EXPECT_EQ (RecordingFileManager().getRecordingsFolder().getFullPathName(),
+               productFolder.getChildFile ("Recordings").getFullPathName());
 
     MidiMapManager map;
     EXPECT_EQ (map.getMapFile().getFullPathName(), productFolder.getChildFile ("MidiMap.xml").getFullPathName());

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +42,21 @@ namespace WidgetTestSupport
                 if (matches (image.getPixelAt (x, y)))
                     ++count;
         return count;
+    }
+
+    inline float meanBrightness (const juce::Image& image)
+    {
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return (float) (sum / juce::jmax (1, image.getWidth() * image.getHeight()));
+    }
+
+    /** The glowing red of a lit LED; a dark lens or red paint stays below it. */
+    inline bool isLitRed (juce::Colour c)
+    {
+        return c.getRed() > 200 && c.getGreen() < 150 && c.getBlue() < 150;
     }
 
     inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
@@ -129,6 +145,19 @@ namespace WidgetTestSupport
         PointerLock pointerLock;
         juce::Component& component;
     };
+
+    /** Writes a picture into build/screenshots/ for a person to look at. */
+    inline ::testing::AssertionResult saveScreenshot (const juce::Image& image, const juce::String& fileName)
+    {
+        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (fileName);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        if (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "could not write " << file.getFullPathName();
+    }
 
     inline void runMessages (int milliseconds)
     {

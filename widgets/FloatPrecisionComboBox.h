@@ -7,7 +7,7 @@ class FloatPrecisionComboBox : public juce::ComboBox,
                                public FloatPrecision
 {
 public:
-    explicit FloatPrecisionComboBox (const juce::String& componentName = {}) : juce::ComboBox (componentName) {}
+    explicit FloatPrecisionComboBox (const juce::String& name = {}) : juce::ComboBox (name) {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatPrecisionComboBox)

@@ -7,7 +7,7 @@ class FloatPrecisionTextEditor : public juce::TextEditor,
                                  public FloatPrecision
 {
 public:
-    explicit FloatPrecisionTextEditor (const juce::String& componentName = {}) : juce::TextEditor (componentName, 0) {}
+    explicit FloatPrecisionTextEditor (const juce::String& name = {}) : juce::TextEditor (name, 0) {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatPrecisionTextEditor)

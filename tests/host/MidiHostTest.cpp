@@ -10,15 +10,6 @@
 
 namespace
 {
-    /** Writes the user's MIDI map as the program would have saved it. */
-    void writeMidiMap (const TemporaryHome& home, const juce::String& attributes)
-    {
-        const auto file = home.getDocuments().getChildFile ("Vontra DSP/Kestrovan/MidiMap.xml");
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Kestrovan_MidiMap "
-                                           + attributes + "/>\n"));
-    }
-
     /** Runs blocks of silence through the plug-in with these events in the first. */
     void play (juce::AudioPluginInstance& plugin, juce::MidiBuffer events, int blocks = 3)
     {
@@ -56,7 +47,7 @@ namespace
 TEST (Vst3HostMidi, MappedControllersAndProgramChangesDriveParameters)
 {
     TemporaryHome home;
-    writeMidiMap (home, "input-gain=\"C7\" cab-on=\"P3\" stomp-on=\"C64_127\" power-amp-resonance_value_7=\"C40_1\"");
+    ASSERT_TRUE (home.writeMidiMap ("input-gain=\"C7\" cab-on=\"P3\" stomp-on=\"C64_127\" power-amp-resonance_value_7=\"C40_1\""));
 
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());
@@ -95,7 +86,7 @@ TEST (Vst3HostMidi, MappedControllersAndProgramChangesDriveParameters)
 TEST (Vst3HostMidi, UnmappedMessagesLeaveTheParametersAlone)
 {
     TemporaryHome home;
-    writeMidiMap (home, "input-gain=\"\" cab-on=\"C123\" stomp-on=\"P9\"");
+    ASSERT_TRUE (home.writeMidiMap ("input-gain=\"\" cab-on=\"C123\" stomp-on=\"P9\""));
 
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());

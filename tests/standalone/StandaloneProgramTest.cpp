@@ -4,6 +4,7 @@
 
 #include "DesktopWindows.h"
 #include "JackProbe.h"
+#include "JackServer.h"
 #include "ProgramProcess.h"
 #include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
@@ -50,22 +51,6 @@ namespace
         processor->setStateInformation (state.getData(), (int) state.getSize());
         return findParameter (*processor, changedParameter)->getValue();
     }
-
-    /** JACK with the dummy back end under a name of its own, so that parallel tests never meet. */
-    class JackServer
-    {
-    public:
-        explicit JackServer (const juce::File& logFile)
-            : name ("kestrovan-test-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1000000))),
-              process ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, logFile)
-        {
-            setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-            setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        }
-
-        const juce::String name;
-        ProgramProcess process;
-    };
 
     /** Correlation of the signal with itself one period later: near 1 for a steady periodic signal. */
     double periodicity (const std::vector<float>& samples, size_t begin, size_t period)
@@ -157,9 +142,13 @@ namespace
         /** The stored device setup asks for JACK with only the first input, which the defaults never do. */
         void expectStoredDeviceSetupInUse()
         {
-            EXPECT_TRUE (pollUntil ([&] { return probe.getConnections ("Kestrovan:in_1").contains ("system:capture_1"); }, startTimeoutMs));
-            EXPECT_TRUE (probe.getConnections ("Kestrovan:out_1").contains ("system:playback_1"));
-            EXPECT_TRUE (probe.getConnections ("Kestrovan:out_2").contains ("system:playback_2"));
+            // The program connects its ports one after the other: wait for all three.
+            EXPECT_TRUE (pollUntil ([&]
+            {
+                return probe.getConnections ("Kestrovan:in_1").contains ("system:capture_1")
+                    && probe.getConnections ("Kestrovan:out_1").contains ("system:playback_1")
+                    && probe.getConnections ("Kestrovan:out_2").contains ("system:playback_2");
+            }, startTimeoutMs));
             EXPECT_TRUE (probe.getConnections ("Kestrovan:in_2").isEmpty());
         }
 

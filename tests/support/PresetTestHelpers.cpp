@@ -26,13 +26,17 @@ namespace PresetTestHelpers
 
     juce::MemoryBlock blobOf (const juce::String& xmlText)
     {
+        return blobOf (juce::MemoryBlock (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8()));
+    }
+
+    juce::MemoryBlock blobOf (const juce::MemoryBlock& text)
+    {
         juce::MemoryBlock block;
-        const auto length = (juce::uint32) xmlText.getNumBytesAsUTF8();
         const auto magic = juce::ByteOrder::swapIfBigEndian (BinaryXmlContainer::magic);
-        const auto littleEndianLength = juce::ByteOrder::swapIfBigEndian (length);
+        const auto littleEndianLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getSize());
         block.append (&magic, 4);
         block.append (&littleEndianLength, 4);
-        block.append (xmlText.toRawUTF8(), length);
+        block.append (text.getData(), text.getSize());
         block.append ("", 1);
         return block;
     }
@@ -78,5 +82,17 @@ namespace PresetTestHelpers
         const auto blob = blobOf (state);
         file.replaceWithData (blob.getData(), blob.getSize());
         return file;
+    }
+
+    bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        return true;
     }
 }

@@ -16,8 +16,9 @@ namespace PresetTestHelpers
     /** The state the processor's manager writes, parsed back into XML. */
     std::unique_ptr<juce::XmlElement> stateXml (VontraLegacyUpdatedProcessor& processor, bool isHostState);
 
-    /** A state blob holding the XML text. */
+    /** A state blob holding the XML text, or any bytes in its place. */
     juce::MemoryBlock blobOf (const juce::String& xmlText);
+    juce::MemoryBlock blobOf (const juce::MemoryBlock& text);
     juce::MemoryBlock blobOf (const juce::XmlElement& xml);
 
     /** The plain values of every parameter, by ID. */
@@ -28,6 +29,9 @@ namespace PresetTestHelpers
 
     /** The user's presets folder under the current HOME. */
     juce::File presetsFolder();
+
+    /** Runs the message loop until the condition holds; false when it has not after the time-out. */
+    bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
     /** Writes a preset file by hand, as a user copying presets into the folder would. */
     juce::File writePresetFile (const juce::String& fileName, const juce::XmlElement& state);

@@ -47,3 +47,10 @@ TemporaryHome::~TemporaryHome()
     restore ("XDG_DOCUMENTS_DIR", previousDocuments);
     home.deleteRecursively();
 }
+
+bool TemporaryHome::writeMidiMap (const juce::String& attributes) const
+{
+    const auto file = getDocuments().getChildFile ("Vontra DSP/Kestrovan/MidiMap.xml");
+    return file.getParentDirectory().createDirectory()
+        && file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Kestrovan_MidiMap " + attributes + "/>\n");
+}

@@ -14,6 +14,10 @@ public:
     juce::File getDocuments() const { return home.getChildFile ("Documents"); }
     juce::File getConfig() const { return home.getChildFile (".config"); }
 
+    /** Writes the user's MIDI map as the program saves it, with these attributes
+        (target="key" pairs) on its root; false when it could not be written. */
+    bool writeMidiMap (const juce::String& attributes) const;
+
 private:
     juce::File home;
     juce::String previousHome, previousConfig, previousDocuments;

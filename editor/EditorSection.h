@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "Colors.h"
+#include "PopupLabelManager.h"
+#include "Fonts.h"
+#include "VontraColors.h"
+#include "VontraEditorSection.h"
+#include "VontraFonts.h"
+
+/** The product's section base: the shared style objects, an optional
+    background image, and the hooks that decode a panel's artwork on worker
+    threads while the message thread waits. */
+class EditorSection : public VontraEditorSection
+{
+public:
+    EditorSection (juce::AudioProcessorValueTreeState& tree, bool drawsBackground);
+    ~EditorSection() override;
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    /** Stores s and 3.7 s, then scaleChanged (3.7 s). */
+    void setScale (float newScale) override;
+
+    /** Starts the section's decoding tasks; with wait set, returns only when they are done. */
+    virtual void loadImages (bool wait);
+    virtual void loadBackgroundImage() {}
+    /** Called at the end of paint. */
+    virtual void paintHook (juce::Graphics&) {}
+    virtual bool isDimmed (juce::Graphics&) { return false; }
+
+    /** Waits for every started task in the order they were started, then forgets them. */
+    void waitForImageTasks();
+
+    const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
+    float getScaledValue() const noexcept { return scaledValue; }
+
+    /** Set by the editor once it has asked this section for its images. */
+    bool imagesRequested = false;
+
+protected:
+    /** Runs the work on a worker thread and keeps its future in the task list. */
+    void startImageTask (std::function<void()> work);
+
+    /** Binds a switch bundle to its parameter and lists its MIDI menu; the switch shows. */
+    template <typename Control>
+    void connectSwitch (Control& control)
+    {
+        addAndConnectButtonWithMidi (control.attachment, control.button, control.midiMenu, control.binding.parameterId, true);
+    }
+
+    /** Binds a knob bundle to its parameter with its value pop-up and MIDI menu; the knob shows. */
+    template <typename Control>
+    void connectKnob (Control& control)
+    {
+        addConnectedSliderWithPopupAndMidi (control.attachment, control.knob, control.midiMenu, control.binding.parameterId,
+                                            control.valuePopup, true);
+    }
+
+    /** Places a knob at its artwork position with its frame size, and its value pop-up
+        (2.8 s by s) centred popupOffsetOfHeight x the panel height above or below its centre. */
+    template <typename Control>
+    void placeKnob (Control& control, juce::Point<int> artworkPosition, float popupOffsetOfHeight)
+    {
+        control.knob.setFloatBounds (scaleReferenceByHeight (artworkPosition.x, artworkPosition.y,
+                                                             control.knob.width, control.knob.height));
+        placeValuePopup (control.knob, control.valuePopup, popupOffsetOfHeight * getFloatHeight());
+    }
+
+    /** A rectangle in pixels of the panel's artwork, in the section's coordinates. */
+    juce::Rectangle<float> fromArtwork (juce::Rectangle<int> area) const
+    {
+        return scaleReferenceByHeight (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    }
+
+    /** The pop-up is 2.8 s wide and s high, yOffset from its slider's centre. */
+    void placeValuePopup (PopupLabelManager& slider, PopupValueLabel& popup, float yOffset);
+
+    std::shared_ptr<Colors> colors = Colors::getSharedInstance();
+    std::shared_ptr<VontraColors> vontraColors = VontraColors::getSharedInstance();
+    std::shared_ptr<Fonts> productFonts = Fonts::getSharedInstance();
+    std::shared_ptr<VontraFonts> vontraFonts = VontraFonts::getSharedInstance();
+    const bool drawsBackground;
+    float sectionScale = 1.0f;
+    float scaledValue = 1.0f;
+    juce::Image backgroundImage;
+    std::vector<std::future<void>> imageTasks;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorSection)
+};

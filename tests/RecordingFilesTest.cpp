@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "AudioRecorder.h"
+#include "ConfirmDeleteRecordingPopupWindow.h"
+#include "RecordingFileManager.h"
+#include "RecordingPopupWindow.h"
+#include "WidgetTestSupport.h"
+#include "support/TemporaryHome.h"
+
+using namespace WidgetTestSupport;
+
+namespace
+{
+    /** A recorder with a short take in the temporary take file. */
+    struct RecordedTake
+    {
+        RecordedTake()
+        {
+            recorder.setSampleRate (48000.0);
+            files.setRecorder (&recorder);
+            files.startRecording();
+
+            juce::AudioBuffer<float> block (1, 480);
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (0, i, 0.25f * std::sin (0.05f * (float) i));
+            for (int b = 0; b < 20; ++b)
+                recorder.write (block.getArrayOfReadPointers(), block.getNumSamples());
+
+            files.stopRecording();
+        }
+
+        juce::StringArray savedNames() const
+        {
+            juce::StringArray names;
+            for (const auto& file : files.getRecordingsFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+                names.add (file.getFileName());
+            names.sort (false);
+            return names;
+        }
+
+        TemporaryHome home;
+        AudioRecorder recorder;
+        RecordingFileManager files;
+    };
+}
+
+TEST (RecordingFiles, TheSameNameSavedThreeTimesGetsNumbered)
+{
+    RecordedTake take;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (take.files.saveAs ("take").wasOk());
+
+    EXPECT_EQ (take.savedNames(), (juce::StringArray { "take.wav", "take_1.wav", "take_2.wav" }));
+    EXPECT_TRUE (take.files.getLastSavedFile().hasIdenticalContentTo (take.files.getTemporaryFile()));
+}
+
+TEST (RecordingFiles, TheProposedNameIsTheLocalTimeToTheMinute)
+{
+    const juce::Time evening (2024, 2, 5, 19, 9, 42, 0, true);   // months count from 0
+    EXPECT_EQ (RecordingPopupWindow::defaultFileNameFor (evening), "2024_03_05_07-09PM");
+
+    // Two takes saved within a minute under the proposed name.
+    RecordedTake take;
+    const auto name = RecordingPopupWindow::defaultFileNameFor (evening);
+    ASSERT_TRUE (take.files.saveAs (name).wasOk());
+    ASSERT_TRUE (take.files.saveAs (RecordingPopupWindow::defaultFileNameFor (evening + juce::RelativeTime::seconds (10))).wasOk());
+    EXPECT_EQ (take.savedNames(), (juce::StringArray { name + ".wav", name + "_1.wav" }));
+}
+
+TEST (RecordingFiles, NamesThatCouldLeaveTheFolderStayInsideIt)
+{
+    struct Case { juce::String typed, saved; };
+    const Case cases[] {
+        { "../../escape", "-..-escape.wav" },
+        { "riff/verse\\chorus", "riff-verse-chorus.wav" },
+        { ".hidden", "hidden.wav" },
+        { juce::String ("tab\there"), "tabhere.wav" },
+        { "Verse: clean?", "Verse: clean?.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        RecordedTake take;
+        ASSERT_TRUE (take.files.saveAs (c.typed).wasOk()) << c.typed;
+        EXPECT_EQ (take.savedNames(), juce::StringArray (c.saved)) << c.typed;
+        EXPECT_TRUE (take.files.getLastSavedFile().isAChildOf (take.files.getRecordingsFolder()));
+    }
+}
+
+TEST (RecordingFiles, AFailedCopyIsReportedAndLeavesNothingBehind)
+{
+    RecordedTake take;
+
+    auto nothing = take.files.saveAs ("...");
+    EXPECT_TRUE (nothing.failed());
+
+    // A folder where the copy must go makes every write fail, even for root.
+    const auto blocker = take.files.getRecordingsFolder().getChildFile (".take.wav.part");
+    ASSERT_TRUE (blocker.getChildFile ("inside").create());
+    const auto result = take.files.saveAs ("take");
+    blocker.deleteRecursively();
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("take.wav"));
+    EXPECT_TRUE (take.savedNames().isEmpty());
+    EXPECT_TRUE (take.files.getTemporaryFile().existsAsFile()) << "the take is kept";
+}
+
+TEST (RecordingFiles, OnlyTheRecordingProgramRemovesItsTemporaryTake)
+{
+    TemporaryHome home;
+    const auto takeFile = AudioRecorder::getTemporaryTakeFile();
+    takeFile.getParentDirectory().createDirectory();
+    ASSERT_TRUE (takeFile.replaceWithText ("a take of the standalone program"));
+
+    {
+        RecordingFileManager pluginFiles;   // a plug-in editor: no recorder
+    }
+    EXPECT_TRUE (takeFile.existsAsFile());
+
+    {
+        AudioRecorder recorder;
+        recorder.setSampleRate (48000.0);
+        RecordingFileManager standaloneFiles;
+        standaloneFiles.setRecorder (&recorder);
+        standaloneFiles.startRecording();
+        standaloneFiles.stopRecording();
+    }
+    EXPECT_FALSE (takeFile.existsAsFile());
+}
+
+TEST (RecordingDialog, SaveNeedsANameAndReturnSubmitsIt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    RecordingPopupWindow dialog;
+    juce::StringArray saved;
+    dialog.onSave = [&] (juce::String name) { saved.add (name); };
+
+    auto& field = dialog.getFileNameField();
+    EXPECT_FALSE (dialog.getSaveButton().isEnabled());
+
+    // Text changes reach their listeners through the message loop.
+    auto type = [&] (const juce::String& text)
+    {
+        field.setText (text, true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    };
+
+    type ("riff");
+    EXPECT_TRUE (dialog.getSaveButton().isEnabled());
+
+    type ({});
+    EXPECT_FALSE (dialog.getSaveButton().isEnabled());
+    field.onReturnKey();
+    EXPECT_TRUE (saved.isEmpty()) << "Return on an empty field does nothing";
+
+    type ("riff");
+    field.onReturnKey();
+    dialog.getSaveButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (saved, (juce::StringArray { "riff", "riff" }));
+
+    type ({});
+    dialog.setDefaultFileName();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (dialog.getSaveButton().isEnabled());
+
+    dialog.showError ("Could not write riff.wav into the recordings folder.");
+    EXPECT_TRUE (dialog.getErrorLabel().isVisible());
+    type ("riff 2");
+    EXPECT_FALSE (dialog.getErrorLabel().isVisible());
+}
+
+TEST (RecordingDialog, LayoutFollowsTheEditorsShape)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component editor;
+    editor.setSize (1250, 706);
+    RecordingPopupWindow save;
+    ConfirmDeleteRecordingPopupWindow confirm;
+    editor.addChildComponent (save);
+    editor.addChildComponent (confirm);
+
+    // Landscape editor: height 0.35 H and width 1.7 x height.
+    const auto h = 0.35f * 706.0f, w = 1.7f * h;
+    save.setFloatBounds (625.0f - w / 2.0f, 353.0f - h / 2.0f, w, h);
+    confirm.setFloatBounds (625.0f - w / 2.0f, 353.0f - h / 2.0f, w, h);
+
+    // Positions inside a pop-up count from its exact (fractional) origin.
+    const auto x0 = save.getLocalFloatBounds().getX(), y0 = save.getLocalFloatBounds().getY();
+    EXPECT_NEAR (save.getSaveButton().getFloatBounds().getHeight(), 0.12f * h, 0.01f);
+    EXPECT_NEAR (save.getSaveButton().getFloatBounds().getWidth(), 0.48f * h, 0.01f);
+    EXPECT_NEAR (save.getSaveButton().getFloatBounds().getX() - x0, 0.1f * w, 0.01f);
+    EXPECT_NEAR (save.getCancelButton().getFloatBounds().getRight() - x0, 0.9f * w, 0.01f);
+    EXPECT_NEAR (save.getFileNameField().getFloatBounds().getCentreY() - y0, 0.5f * h, 0.01f);
+    EXPECT_FALSE (save.getQuitButton().isVisible());
+
+    const auto e = 0.11f * h, m = (w - 8.0f * e) * 0.33f;
+    EXPECT_NEAR (confirm.getDeleteButton().getFloatBounds().getX() - x0, m, 0.01f);
+    EXPECT_NEAR (confirm.getCancelButton().getFloatBounds().getX() - x0, w - m - 4.0f * e, 0.01f);
+    EXPECT_NEAR (confirm.getCancelButton().getFloatBounds().getY() - y0, 0.62f * h, 0.01f);
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "EditorTestSupport.h"
+#include "support/TemporaryHome.h"
+
+using namespace EditorTestSupport;
+
+namespace
+{
+    /** The standalone program's editor with a short take in its temporary file. */
+    struct RecorderFixture
+    {
+        RecorderFixture() : editor (fixture.openEditor())
+        {
+            fixture.processor->prepareToPlay (48000.0, 480);
+        }
+
+        void recordATake()
+        {
+            editor.startRecordingButton.triggerClick();
+            runMessages();
+            for (int block = 0; block < 20; ++block)
+                processLoudBlock (*fixture.processor, 0.5f, 480);
+            editor.stopRecordingButton.triggerClick();
+            runMessages();
+        }
+
+        juce::File recordingsFolder() const { return home.getDocuments().getChildFile ("Vontra DSP/Kestrovan/Recordings"); }
+
+        int savedTakes() const { return recordingsFolder().getNumberOfChildFiles (juce::File::findFiles); }
+
+        TemporaryHome home;
+        EditorFixture fixture { juce::AudioProcessor::wrapperType_Standalone };
+        Editor& editor;
+    };
+}
+
+TEST (StandaloneRecorder, RecordStopNameAndSaveLeaveOneTakeInTheFolder)
+{
+    RecorderFixture recorder;
+    auto& editor = recorder.editor;
+
+    recorder.recordATake();
+    EXPECT_TRUE (editor.recordingPopup.isVisible());
+    EXPECT_TRUE (editor.veil.isVisible());
+    EXPECT_FALSE (editor.startRecordingButton.isEnabled());
+    EXPECT_TRUE (editor.startRecordingButton.isVisible());
+    EXPECT_FALSE (editor.recordingIndicator.isVisible());
+    EXPECT_TRUE (editor.recordingFolderButton.isEnabled());
+
+    editor.recordingPopup.getFileNameField().setText ("riff", true);
+    runMessages();
+    editor.recordingPopup.getSaveButton().triggerClick();
+    runMessages();
+
+    EXPECT_FALSE (editor.recordingPopup.isVisible());
+    EXPECT_FALSE (editor.veil.isVisible());
+    EXPECT_TRUE (editor.startRecordingButton.isEnabled());
+    EXPECT_TRUE (recorder.recordingsFolder().getChildFile ("riff.wav").existsAsFile());
+}
+
+TEST (StandaloneRecorder, CancelAsksFirstAndDeleteDropsTheTake)
+{
+    RecorderFixture recorder;
+    auto& editor = recorder.editor;
+    recorder.recordATake();
+
+    // CANCEL asks; CANCEL in the question goes back to naming.
+    editor.recordingPopup.getCancelButton().triggerClick();
+    runMessages();
+    EXPECT_TRUE (editor.confirmDeleteRecordingPopup.isVisible());
+    EXPECT_TRUE (editor.recordingPopup.getInnerVeil().isVisible());
+
+    editor.confirmDeleteRecordingPopup.getCancelButton().triggerClick();
+    runMessages();
+    EXPECT_FALSE (editor.confirmDeleteRecordingPopup.isVisible());
+    EXPECT_FALSE (editor.recordingPopup.getInnerVeil().isVisible());
+    EXPECT_TRUE (editor.recordingPopup.isVisible());
+
+    // DELETE closes both and saves nothing.
+    editor.recordingPopup.getCancelButton().triggerClick();
+    runMessages();
+    editor.confirmDeleteRecordingPopup.getDeleteButton().triggerClick();
+    runMessages();
+    EXPECT_FALSE (editor.confirmDeleteRecordingPopup.isVisible());
+    EXPECT_FALSE (editor.recordingPopup.isVisible());
+    EXPECT_FALSE (editor.veil.isVisible());
+    EXPECT_TRUE (editor.startRecordingButton.isEnabled());
+    EXPECT_EQ (recorder.savedTakes(), 0);
+}
+
+TEST (StandaloneRecorder, AClickOnTheVeilDropsTheTakeLikeDelete)
+{
+    RecorderFixture recorder;
+    auto& editor = recorder.editor;
+    recorder.recordATake();
+
+    editor.veil.onClick();
+    runMessages();
+    EXPECT_FALSE (editor.recordingPopup.isVisible());
+    EXPECT_TRUE (editor.startRecordingButton.isEnabled());
+    EXPECT_EQ (recorder.savedTakes(), 0);
+}
+
+TEST (StandaloneRecorder, AFailedSaveKeepsTheDialogOpenWithTheReason)
+{
+    RecorderFixture recorder;
+    auto& editor = recorder.editor;
+    recorder.recordATake();
+
+    // The copy cannot be written where it must go.
+    ASSERT_TRUE (recorder.recordingsFolder().getChildFile (".riff.wav.part/inside").create());
+    editor.recordingPopup.getFileNameField().setText ("riff", true);
+    runMessages();
+    editor.recordingPopup.getSaveButton().triggerClick();
+    runMessages();
+
+    EXPECT_TRUE (editor.recordingPopup.isVisible());
+    EXPECT_TRUE (editor.recordingPopup.getErrorLabel().isVisible());
+    EXPECT_FALSE (editor.recordingPopup.getErrorLabel().getText().isEmpty());
+    EXPECT_FALSE (recorder.recordingsFolder().getChildFile ("riff.wav").exists());
+    EXPECT_TRUE (editor.recordingFileManager.getTemporaryFile().existsAsFile()) << "the take is kept";
+}
+
+TEST (StandaloneMetronome, ControlsDriveTheEngineAndAReopenedEditorShowsItsState)
+{
+    EditorFixture fixture { juce::AudioProcessor::wrapperType_Standalone };
+    auto* editor = &fixture.openEditor();
+    auto& engine = fixture.processor->metronome;
+
+    fixture.processor->prepareToPlay (48000.0, 480);
+    editor->metronomeButton.triggerClick();
+    runMessages();
+    EXPECT_TRUE (editor->metronomeIndicator.isVisible());
+
+    editor->metronomeTempoSlider.setValue (97.0, juce::sendNotificationSync);
+    editor->metronomeGainSlider.setValue (-6.0, juce::sendNotificationSync);
+    processLoudBlock (*fixture.processor, 0.0f, 480);
+    EXPECT_TRUE (engine.isRunning());
+    EXPECT_EQ (engine.getTempo(), 97);
+    EXPECT_NEAR (engine.getGain(), -6.0f, 1.0e-3f);
+
+    // Closing the editor does not stop the click; the new editor shows its tempo and gain.
+    editor = &fixture.openEditor();
+    runMessages();
+    EXPECT_TRUE (engine.isRunning());
+    EXPECT_EQ ((int) editor->metronomeTempoSlider.getValue(), 97);
+    EXPECT_NEAR (editor->metronomeGainSlider.getValue(), -6.0, 1.0e-3);
+    EXPECT_FALSE (editor->metronomeIndicator.isVisible());
+
+    // The first click of the new editor stops it.
+    editor->metronomeButton.triggerClick();
+    runMessages();
+    EXPECT_FALSE (engine.isRunning());
+}
