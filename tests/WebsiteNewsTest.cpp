@@ -206,6 +206,39 @@ TEST (NewsReply, OnlyStrictShallowJsonWithModestNumbersReachesTheParser)
     }
 }
 
+// A reply that reached JUCE's recursive parser nested deeply would overflow a
+// host thread's stack at once; the check refuses it on a small one.
+TEST (NewsReply, DeepNestingOfEveryKindIsRefusedOnASmallStack)
+{
+    struct Reply : juce::Thread
+    {
+        explicit Reply (std::string textToParse) : juce::Thread ("news reply", 256 * 1024), text (std::move (textToParse)) {}
+        void run() override { parsed = WebsiteNews::parseReply (text.data(), text.size()).has_value(); }
+        std::string text;
+        std::atomic<bool> parsed { true };
+    };
+
+    const auto repeat = [] (const std::string& token, int count)
+    {
+        std::string run;
+        for (int i = 0; i < count; ++i)
+            run += token;
+        return run;
+    };
+
+    for (const auto& reply : { "{\"Global\":" + repeat ("[", 56000),
+                               "{\"Global\":" + repeat ("{\"a\":", 12000),
+                               repeat ("[", 60000) + repeat ("]", 4000),
+                               "{\"Global\":" + repeat ("[{\"v\":", 9000) })
+    {
+        SCOPED_TRACE (reply.substr (0, 24));
+        Reply thread (reply);
+        ASSERT_TRUE (thread.startThread());
+        ASSERT_TRUE (thread.waitForThreadToExit (10000));
+        EXPECT_FALSE (thread.parsed.load());
+    }
+}
+
 TEST (NewsReply, VersionsBeyondTheIntRangeCountAsMissing)
 {
     // Numbers JUCE would convert to int with undefined behaviour, as the JSON parser gives them.
