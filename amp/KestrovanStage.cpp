@@ -56,8 +56,12 @@ void KestrovanStage::updateParameters()
 {
     boost.takeCurrentValue();
     powerAmp.takeCurrentValue();
-    selectModel (true);
+
+    // The gain before the model: loading the model starts the gain smoothers
+    // (and the networks' resting state) at the gain's current value, so the
+    // first note does not ramp up from a gain of 0.
     distortion.setGain (gain.takeCurrentValue());
+    selectModel (true);
     toneStack.setLow (low.takeCurrentValue());
     toneStack.setMid (mid.takeCurrentValue());
     toneStack.setHigh (high.takeCurrentValue());
