@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 #include "CheckedXmlParser.h"
 #include "PluginParameters.h"
+#include "UserDocumentsFolder.h"
 
 #include <algorithm>
 #include <utility>
@@ -89,14 +90,6 @@ namespace
             value = juce::jmin ((juce::int64) std::numeric_limits<int>::max(), value * 10 + (p.getAndAdvance() - '0'));
         }
         return (int) (negative ? -value : value);
-    }
-
-    juce::File documentsFolder()
-    {
-        const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {});
-        if (juce::File::isAbsolutePath (fromEnvironment))
-            return juce::File (fromEnvironment);
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 }
 
@@ -185,7 +178,7 @@ std::shared_ptr<MidiMapManager> MidiMapManager::getSharedInstance()
 
 juce::File MidiMapManager::getMapFolder()
 {
-    return documentsFolder().getChildFile (makerName).getChildFile (productName);
+    return UserDocumentsFolder::get().getChildFile (makerName).getChildFile (productName);
 }
 
 void MidiMapManager::initialiseMapFile()

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "CheckedXmlParser.h"
+#include "UserDocumentsFolder.h"
 
 SharedPresetList& SharedPresetList::getInstance()
 {
@@ -9,20 +10,9 @@ SharedPresetList& SharedPresetList::getInstance()
     return instance;
 }
 
-juce::File SharedPresetList::getDocumentsFolder()
-{
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {})
-                                     .replace ("$HOME", juce::File ("~").getFullPathName());
-
-    if (juce::File::isAbsolutePath (fromEnvironment))
-        return juce::File (fromEnvironment);
-
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-}
-
 juce::File SharedPresetList::getPresetsFolder()
 {
-    return getDocumentsFolder().getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getChildFile ("Presets");
+    return UserDocumentsFolder::get().getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getChildFile ("Presets");
 }
 
 juce::Array<juce::File> SharedPresetList::scanPresetsFolder()

@@ -10,10 +10,6 @@ class SharedPresetList
 public:
     static SharedPresetList& getInstance();
 
-    /** The user's documents folder: $XDG_DOCUMENTS_DIR when it names a folder,
-        otherwise the one of ~/.config/user-dirs.dirs, otherwise ~/Documents. */
-    static juce::File getDocumentsFolder();
-
     /** documents / "Vontra DSP" / "Kestrovan" / "Presets". */
     static juce::File getPresetsFolder();
 

@@ -39,6 +39,12 @@ const juce::String VontraLegacyUpdatedProcessor::getName() const
     return "Kestrovan";
 }
 
+const juce::String VontraLegacyUpdatedProcessor::getProgramName (int)
+{
+    const auto name = presetManager.getPresetName();
+    return name.isNotEmpty() ? name : StateAndPresetManager::defaultPresetName;
+}
+
 int VontraLegacyUpdatedProcessor::getMaxNumChannels() const
 {
     return juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());

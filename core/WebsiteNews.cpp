@@ -1,9 +1,14 @@
 #include "WebsiteNews.h"
 
+#include "BoundedHttpGet.h"
 #include "ControlCharacters.h"
 #include "GlobalSettingsManager.h"
+#include "JsonGuard.h"
 #include "NewsWorkerRegistry.h"
 #include "SettingsManager.h"
+
+#include <cmath>
+#include <limits>
 
 #ifndef KESTROVAN_NEWS_SERVER
  #define KESTROVAN_NEWS_SERVER ""
@@ -48,10 +53,56 @@ namespace
         return item;
     }
 
-    /** The scope's "version", or the fallback when the scope has none. */
+    /** Leading white space, an optional "-" and decimal digits, as JUCE reads
+        a number from text; nothing when it does not fit an int. */
+    std::optional<int> wholeNumberFromText (const juce::String& text)
+    {
+        auto p = text.getCharPointer().findEndOfWhitespace();
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+
+        juce::int64 magnitude = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+        {
+            magnitude = magnitude * 10 + (*p - '0');
+            if (magnitude > (juce::int64) std::numeric_limits<int>::max() + 1)
+                return std::nullopt;
+        }
+
+        const auto value = negative ? -magnitude : magnitude;
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return (int) value;
+    }
+
+    /** A version as JUCE's int conversion reads it, but nothing where that
+        conversion would be undefined: a number or a numeric text beyond the int
+        range, or a number that is not finite. */
+    std::optional<int> toVersion (const juce::var& version)
+    {
+        if (version.isString())
+            return wholeNumberFromText (version.toString());
+
+        if (version.isInt64() || version.isDouble())
+        {
+            const auto value = (double) version;
+            if (! std::isfinite (value) || value < (double) std::numeric_limits<int>::min()
+                || value >= (double) std::numeric_limits<int>::max() + 1.0)
+                return std::nullopt;
+            return (int) value;
+        }
+
+        return (int) version;
+    }
+
+    /** The scope's "version", or the fallback when the scope has none (or one
+        that is no int). */
     int versionOf (const juce::var& scope, int fallback)
     {
-        return scope.hasProperty ("version") ? (int) scope["version"] : fallback;
+        if (! scope.hasProperty ("version"))
+            return fallback;
+        return toVersion (scope["version"]).value_or (fallback);
     }
 
     bool isScope (const juce::var& scope)
@@ -188,44 +239,44 @@ WebsiteNews::InitWebsiteNewsInfo WebsiteNews::readVersions (const juce::var& doc
     return InitialVersions { versionOf (global, 0), versionOf (series, 0), versionOf (product, 0) };
 }
 
-std::optional<juce::var> WebsiteNews::downloadDocument (const juce::URL& url)
+std::optional<juce::var> WebsiteNews::downloadDocument (const juce::URL& url, int timeoutMs)
 {
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                             .withConnectionTimeoutMs (connectionTimeoutMs)
-                             .withNumRedirectsToFollow (0)
-                             .withStatusCode (&statusCode);
+    BoundedHttpGet::Limits limits;
+    limits.connectionTimeoutMs = juce::jmin (connectionTimeoutMs, timeoutMs);
+    limits.totalTimeoutMs = timeoutMs;
+    limits.maximumBytes = (size_t) maximumDocumentBytes;
 
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) requestTimeoutMs;
-    auto stream = url.createInputStream (options);
-
-    if (stream == nullptr || statusCode != 200)
+    const auto body = BoundedHttpGet::fetch (url, limits);
+    if (! body.has_value())
         return std::nullopt;
 
-    juce::MemoryOutputStream body;
-    char chunk[4096];
+    return parseReply (body->getData(), body->getSize());
+}
 
-    while (! stream->isExhausted())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return std::nullopt;
-
-        const auto bytesRead = stream->read (chunk, (int) sizeof (chunk));
-        if (bytesRead < 0)
-            return std::nullopt;
-        if (bytesRead == 0 && stream->isExhausted())
-            break;
-
-        body.write (chunk, (size_t) bytesRead);
-        if (body.getDataSize() > (size_t) maximumDocumentBytes)
-            return std::nullopt;
-    }
+std::optional<juce::var> WebsiteNews::parseReply (const void* data, size_t numBytes)
+{
+    if (numBytes > (size_t) maximumDocumentBytes
+        || JsonGuard::check (data, numBytes, maximumNesting).failed())
+        return std::nullopt;
 
     juce::var document;
-    if (juce::JSON::parse (body.toUTF8(), document).failed() || ! isScope (document))
+    if (juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes), document).failed()
+        || ! isScope (document))
         return std::nullopt;
 
     return document;
+}
+
+void WebsiteNews::prepareForWorkers()
+{
+    BoundedHttpGet::initialiseLibrary();
+
+    const char sample[] = R"({"Global":{"version":1,"text":"","url":"https://a","Link":"https://a"}})";
+    if (const auto document = parseReply (sample, sizeof (sample) - 1))
+    {
+        juce::ignoreUnused (chooseNewsItem (*document, 0, 0, 0));
+        juce::ignoreUnused (readVersions (*document));
+    }
 }
 
 bool WebsiteNews::isSafeLink (const juce::String& address)
@@ -250,7 +301,14 @@ std::optional<typename Result::value_type> WebsiteNews::take (std::future<Result
     if (future.wait_for (std::chrono::milliseconds (juce::jmax (0, timeoutMs))) != std::future_status::ready)
         return std::nullopt;
 
-    return future.get();
+    try
+    {
+        return future.get();
+    }
+    catch (const std::future_error&)
+    {
+        return std::nullopt; // the worker could not be started
+    }
 }
 
 WebsiteNews::InitWebsiteNewsInfo WebsiteNews::takeInitialVersions (int timeoutMs)

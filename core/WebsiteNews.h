@@ -70,8 +70,19 @@ public:
     /** The three versions of a parsed document, or nothing when it is no news document. */
     static InitWebsiteNewsInfo readVersions (const juce::var& document);
 
-    /** The document at the address, or nothing when it could not be had. */
-    static std::optional<juce::var> downloadDocument (const juce::URL& url);
+    /** The document at the address, or nothing when it could not be had within
+        the time-out (the whole request: connection, headers and body). */
+    static std::optional<juce::var> downloadDocument (const juce::URL& url, int timeoutMs = requestTimeoutMs);
+
+    /** The news document in a reply body, or nothing when the body is no news
+        document. The body is checked (JsonGuard) before JUCE's parser sees it. */
+    static std::optional<juce::var> parseReply (const void* data, size_t numBytes);
+
+    /** Runs once what a worker runs, on a tiny document, so that every
+        process-wide object a worker uses exists before the worker registry:
+        such objects are destroyed in the reverse order of their making, so
+        they all outlive the registry, whose destruction waits for the workers. */
+    static void prepareForWorkers();
 
     /** Whether a link from the news may be opened: https, with no quote, blank,
         control character, "$" or backtick in it. */
@@ -80,6 +91,7 @@ public:
     static constexpr int connectionTimeoutMs = 1000;
     static constexpr int requestTimeoutMs = 5000;
     static constexpr int maximumDocumentBytes = 64 * 1024;
+    static constexpr int maximumNesting = 32; // the document itself needs 2
 
     static const char* const productScope;
     static const char* const seriesScope;

@@ -1,13 +1,13 @@
 #include "RecordingFileManager.h"
 
 #include "AudioRecorder.h"
-#include "SharedPresetList.h"
+#include "UserDocumentsFolder.h"
 
 RecordingFileManager::RecordingFileManager()
     : temporaryFile (AudioRecorder::getTemporaryTakeFile()),
-      recordingsFolder (SharedPresetList::getDocumentsFolder().getChildFile ("Vontra DSP")
-                                                              .getChildFile ("Kestrovan")
-                                                              .getChildFile ("Recordings"))
+      recordingsFolder (UserDocumentsFolder::get().getChildFile ("Vontra DSP")
+                                                   .getChildFile ("Kestrovan")
+                                                   .getChildFile ("Recordings"))
 {
     if (! recordingsFolder.isDirectory())
         recordingsFolder.createDirectory();

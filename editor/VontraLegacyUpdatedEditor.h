@@ -141,9 +141,10 @@ public:
     VontraDorvoTopIconButton tunerButton { "tuner" };
     VontraTooltipPopup tunerTooltip { "tuner tooltip", "TUNER", &tunerButton };
     std::atomic<bool> inputLayoutChanged { false };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoStereoAttachment;
     VontraDorvoTopMonoStereoIconButton monoStereoButton { "mono" };
     VontraTooltipPopup monoStereoTooltip { "mono/stereo tooltip", "MONO/STEREO", &monoStereoButton };
+    // After its button, so that it is destroyed first.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoStereoAttachment;
     VontraDorvoTopIconButton manualButton { "manual" };
     VontraTooltipPopup manualTooltip { "manual tooltip", "MANUAL", &manualButton };
     VontraMidiLearnPopup midiLearnPopup;

@@ -122,7 +122,7 @@ const String VontraStandaloneFilterApp::getApplicationName()
 
 const String VontraStandaloneFilterApp::getApplicationVersion()
 {
-    return "0.9.5";
+    return JucePlugin_VersionString; // from the VERSION file, as every other version
 }
 
 VontraStandaloneFilterWindow* VontraStandaloneFilterApp::createWindow()

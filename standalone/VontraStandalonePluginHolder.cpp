@@ -1,5 +1,6 @@
 #include "VontraStandalonePluginHolder.h"
 
+#include "UserDocumentsFolder.h"
 #include "VontraStandaloneFilterWindow.h"
 
 #include "BinaryXmlContainer.h"
@@ -205,7 +206,7 @@ File VontraStandalonePluginHolder::getLastFile() const
         file = File (settings->getValue ("lastStateFile"));
 
     if (file == File())
-        file = File::getSpecialLocation (File::userDocumentsDirectory);
+        file = UserDocumentsFolder::get();
 
     return file;
 }

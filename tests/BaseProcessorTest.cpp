@@ -90,12 +90,30 @@ TEST (BaseProcessorRouting, OneInputGivesAOneChannelWorkBufferWhateverMonoInputS
 
 TEST (BaseProcessorRouting, AnEmptyBlockChangesNothing)
 {
-    PassThroughProcessor processor;
-    configure (processor, 2, 2, true);
-    juce::AudioBuffer<float> buffer (2, 0);
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    SUCCEED();
+    for (bool monoInput : { true, false })
+    {
+        SCOPED_TRACE (monoInput ? "mono input" : "stereo input");
+        PassThroughProcessor processor;
+        configure (processor, 2, 2, monoInput);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64), 0);
+
+        auto before = hostBuffer (2, 2, 64);
+        processor.processBlock (before, midi);
+
+        juce::AudioBuffer<float> empty (2, 0);
+        processor.processBlock (empty, midi);
+        EXPECT_EQ (empty.getNumChannels(), 2);
+        EXPECT_EQ (empty.getNumSamples(), 0);
+        EXPECT_EQ (midi.getNumEvents(), 1) << "MIDI passes through unchanged";
+
+        // The next block comes out as if the empty one had never been.
+        auto after = hostBuffer (2, 2, 64);
+        processor.processBlock (after, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (after.getSample (channel, i), before.getSample (channel, i)) << channel << ":" << i;
+    }
 }
 
 TEST (BaseProcessorRouting, ProcessingAllocatesNothing)
@@ -184,4 +202,14 @@ TEST (BaseProcessor, DeletingRightAfterConstructionReturnsPromptly)
     for (int i = 0; i < 5; ++i)
         PassThroughProcessor processor;
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+}
+
+TEST (BaseProcessorPrepare, TheTunerTakesThePreparedSampleRateTruncated)
+{
+    PassThroughProcessor processor;
+    for (const auto [rate, expected] : { std::pair { 48000.0, 48000 }, { 96000.7, 96000 }, { 22050.0, 22050 } })
+    {
+        processor.prepareToPlay (rate, 128);
+        EXPECT_EQ (processor.tuner.getSampleRate(), expected) << rate;
+    }
 }

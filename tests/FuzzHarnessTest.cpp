@@ -84,6 +84,8 @@ namespace
             "<a>", "</a>", "<a/>", "<?", "?>", "<?xml version=\"1.0\"?>", "<!--", "-->", "<![CDATA[", "]]>",
             "<!DOCTYPE a [<!ENTITY e \"x\">]>", "&amp;", "&#x", "&#0;", "&e;", " b=\"", "\"", "=", "<PARAM id=\"cab-mix\" value=\"",
             "\xef\xbb\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xbc",
+            // JSON, for the news reply
+            "{\"a\":", "[[[[", "\\u", "\\ud800", "\\u0000", "1e308", "99999999999999999999", "\"version\":", "true",
         };
 
         std::vector<juce::MemoryBlock> seeds;
@@ -137,11 +139,13 @@ TEST_P (FuzzHarness, TakesItsCorpusAndMutatedInputs)
 }
 
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzHarness,
-                          ::testing::Values ("state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings"),
+                          ::testing::Values ("state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings",
+                                             "news-reply"),
                           [] (const ::testing::TestParamInfo<const char*>& parameter) { return juce::String (parameter.param).removeCharacters ("-").toStdString(); });
 
 TEST (FuzzHarnessTargets, AreAllRunInTheSuite)
 {
     EXPECT_EQ (FuzzTargets::names(),
-               juce::StringArray ({ "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings" }));
+               juce::StringArray ({ "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings",
+                                    "news-reply" }));
 }

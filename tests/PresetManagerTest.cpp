@@ -451,8 +451,30 @@ TEST_F (PresetManager, WorkPostedForADeletedManagerDoesNothing)
     host.join();
     bar.reset();
     processor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    SUCCEED();
+
+    // A new instance (perhaps where the old one was) must not get the old one's work.
+    Processor other;
+    const auto otherBar = other.presetManager.createPresetManagerComponent (nullptr, true);
+    int presetChanges = 0;
+    otherBar->onPresetChanged = [&] { ++presetChanges; };
+    otherBar->presetMenu.setText ("untouched", juce::dontSendNotification);
+    otherBar->previousButton.setEnabled (false);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (presetChanges, 0);
+    EXPECT_EQ (otherBar->getPresetMenuText(), "untouched");
+    EXPECT_FALSE (otherBar->previousButton.isEnabled());
+}
+
+TEST_F (PresetManager, TheProgramHostsSeeIsNamedAfterThePresetWithoutItsMark)
+{
+    Processor processor;
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+
+    ASSERT_TRUE (processor.presetManager.savePresetAs ("Clean").wasOk());
+    changeWatchedParameter (processor);
+    ASSERT_EQ (processor.presetManager.getCurrentPresetName(), "Clean*");
+    EXPECT_EQ (processor.getProgramName (0), "Clean");
 }
 
 TEST_F (PresetManager, NamesAreKeptAsTypedAndAListedPresetSavesUnderItsOwnName)

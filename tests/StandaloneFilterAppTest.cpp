@@ -10,6 +10,12 @@
 
 namespace
 {
+    /** The one source of the version. */
+    juce::String versionFile()
+    {
+        return juce::File (KESTROVAN_SOURCE_DIR).getChildFile ("VERSION").loadFileAsString().trim();
+    }
+
     bool quitRequested()
     {
         return juce::MessageManager::getInstance()->hasStopMessageBeenSent();
@@ -36,7 +42,7 @@ TEST_F (StandaloneFilterAppTest, IsTheSingleInstanceStandaloneProgramWithItsSett
 
     EXPECT_EQ (juce::PluginHostType::jucePlugInClientCurrentWrapperType, juce::AudioProcessor::wrapperType_Standalone);
     EXPECT_EQ (app.getApplicationName(), "Kestrovan");
-    EXPECT_EQ (app.getApplicationVersion(), "0.9.5");
+    EXPECT_EQ (app.getApplicationVersion(), versionFile());
     EXPECT_FALSE (app.moreThanOneInstanceAllowed());
     EXPECT_EQ (app.appProperties.getUserSettings()->getFile(), settingsFile());
 }

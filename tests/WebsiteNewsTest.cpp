@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "JsonGuard.h"
 #include "NewsWorkerRegistry.h"
 #include "Processor.h"
 #include "WebsiteNews.h"
 #include "support/LocalNewsServer.h"
 
+#include <future>
+#include <vector>
+
 namespace
 {
-    juce::var parse (const char* json)
+    juce::var parse (const juce::String& json)
     {
-        return juce::JSON::parse (juce::String (json));
+        return juce::JSON::parse (json);
     }
 
     constexpr int bound = 15000; // only bounds a hang: every request ends far sooner
@@ -19,7 +23,7 @@ TEST (NewsChoice, TheFirstNewerScopeDecidesByPriority)
 {
     struct Case
     {
-        const char* document;
+        juce::String document;
         bool expectItem;
         int version;
         WebsiteNewsType type;
@@ -27,8 +31,8 @@ TEST (NewsChoice, TheFirstNewerScopeDecidesByPriority)
 
     const Case cases[] = {
         // The product's own news decides alone, even when it is only about this very version.
-        { R"({"Kestrovan":{"version":4,"pluginVersion":"0.9.5"},"group_DorvoSeries":{"version":9},"Global":{"version":9}})",
-          false, 0, {} },
+        { R"({"Kestrovan":{"version":4,"pluginVersion":")" JucePlugin_VersionString
+          R"("},"group_DorvoSeries":{"version":9},"Global":{"version":9}})", false, 0, {} },
         { R"({"Kestrovan":{"version":4,"pluginVersion":"1.0.0","text":"t"}})", true, 4, WebsiteNewsType::updateAvailable },
         { R"({"Kestrovan":{"version":4}})", true, 4, WebsiteNewsType::updateAvailable },
         { R"({"Kestrovan":{"version":3},"group_DorvoSeries":{"version":5},"Global":{"version":9}})",
@@ -103,7 +107,7 @@ TEST (NewsAddress, OnlyHttpsOrALocalServerIsAsked)
     EXPECT_TRUE (WebsiteNews ("").getNewsUrl().isEmpty());
 }
 
-TEST (NewsDownload, OnlyAGoodDocumentGivesAResult)
+TEST (NewsDownload, OnlyAGoodDocumentGivesAResultAndEveryRequestEndsByItsDeadline)
 {
     LocalNewsServer server;
     ASSERT_TRUE (server.isRunning());
@@ -112,14 +116,30 @@ TEST (NewsDownload, OnlyAGoodDocumentGivesAResult)
     ASSERT_TRUE (good.has_value());
     EXPECT_EQ ((int) (*good)["Global"]["version"], 9);
 
-    for (const auto* mode : { "error-page", "not-found-json", "malformed", "array", "huge", "redirect", "stall",
-                              "drip", "missing" })
+    // Side by side, each with a short deadline: the stalling servers keep sending
+    // just fast enough that only the request's own deadline ends them.
+    constexpr int deadlineMs = 1500, latenessMs = 1000;
+    struct Outcome { bool gotDocument; juce::uint32 elapsedMs; };
+    std::vector<std::pair<juce::String, std::future<Outcome>>> requests;
+
+    for (const auto* mode : { "error-page", "not-found-json", "malformed", "array", "huge", "redirect", "deep",
+                              "huge-version", "silent", "stall", "slow-headers", "drip", "missing" })
+    {
+        const auto url = WebsiteNews (server.addressFor (mode)).getNewsUrl();
+        requests.emplace_back (mode, std::async (std::launch::async, [url]
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+            const auto document = WebsiteNews::downloadDocument (url, deadlineMs);
+            return Outcome { document.has_value(), juce::Time::getMillisecondCounter() - start };
+        }));
+    }
+
+    for (auto& [mode, request] : requests)
     {
         SCOPED_TRACE (mode);
-        const auto url = WebsiteNews (server.addressFor (mode)).getNewsUrl();
-        const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_FALSE (WebsiteNews::downloadDocument (url).has_value());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) bound);
+        const auto outcome = request.get();
+        EXPECT_FALSE (outcome.gotDocument);
+        EXPECT_LE (outcome.elapsedMs, (juce::uint32) (deadlineMs + latenessMs));
     }
 
     // A JSON error body parses, but is no news document: no versions, no item.
@@ -127,6 +147,120 @@ TEST (NewsDownload, OnlyAGoodDocumentGivesAResult)
     ASSERT_TRUE (errorBody.has_value());
     EXPECT_FALSE (WebsiteNews::readVersions (*errorBody).has_value());
     EXPECT_FALSE (WebsiteNews::chooseNewsItem (*errorBody, 0, 0, 0).has_value());
+}
+
+TEST (NewsReply, OnlyStrictShallowJsonWithModestNumbersReachesTheParser)
+{
+    const auto nested = [] (int depth)
+    {
+        return "{\"Global\":" + juce::String::repeatedString ("[", depth - 1)
+               + juce::String::repeatedString ("]", depth - 1) + "}";
+    };
+
+    struct Case { std::string reply; bool accepted; };
+    const Case cases[] = {
+        { R"({"Global":{"version":9,"text":"Winter sale"}})", true },
+        { nested (WebsiteNews::maximumNesting).toStdString(), true },
+        { nested (WebsiteNews::maximumNesting + 1).toStdString(), false },
+        { "{\"Global\":" + std::string (56000, '['), false },
+        { R"({"Global":{"version":1.5e3,"n":-0,"m":9007199254740992,"o":[true,false,null]}})", true },
+        { R"({"Global":{"version":1e308}})", false },
+        { R"({"Global":{"version":1e999}})", false },
+        { R"({"Global":{"version":-1e16}})", false },
+        { R"({"Global":{"version":99999999999999999999}})", false },
+        { R"({"Global":{"version":1e-99999999999}})", false },
+        { R"({"Global":{"version":0.00000000000000000000000000000001}})", false },
+        { R"({"Global":{"version":01}})", false },
+        { R"({"Global":{"version":.5}})", false },
+        { R"({"Global":{"version":+5}})", false },
+        { R"({"Global":{"text":"caf\u00e9 \ud83c\udfb8 \/ \" \\ \b\f\n\r\t"}})", true },
+        { "{\"Global\":{\"text\":\"caf\xc3\xa9 \xf0\x9f\x8e\xb8\"}}", true },
+        { R"({"Global":{"text":"\u0000"}})", false },
+        { R"({"Global":{"text":"\ud800"}})", false },
+        { R"({"Global":{"text":"\udc00\ud800"}})", false },
+        { R"({"Global":{"text":"\x41"}})", false },
+        { std::string ("{\"Global\":{\"text\":\"a\0b\"}}", 22), false },
+        { "{\"Global\":{\"text\":\"a\nb\"}}", false },
+        { "{\"Global\":{\"text\":\"\xff\"}}", false },
+        { "{\"Global\":{\"text\":\"\xc0\xaf\"}}", false },         // overlong "/"
+        { "{\"Global\":{\"text\":\"\xed\xa0\x80\"}}", false },     // a surrogate
+        { "{\"Global\":{\"text\":\"\xf4\x90\x80\x80\"}}", false }, // above U+10FFFF
+        { "{\"Global\":{\"text\":\"\xe2\x82", false },              // cut inside a character
+        { "\xef\xbb\xbf{\"Global\":{}}", false },
+        { R"({'Global':{}})", false },
+        { R"({"Global":{},})", false },
+        { R"({"Global":{}} trailing)", false },
+        { R"({"Global" {}})", false },
+        { R"("Global")", false },
+        { "", false },
+        { "   ", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reply.substr (0, 80));
+        EXPECT_EQ (JsonGuard::check (c.reply.data(), c.reply.size(), WebsiteNews::maximumNesting).wasOk(), c.accepted);
+
+        const auto document = WebsiteNews::parseReply (c.reply.data(), c.reply.size());
+        EXPECT_EQ (document.has_value(), c.accepted);
+    }
+}
+
+// A reply that reached JUCE's recursive parser nested deeply would overflow a
+// host thread's stack at once; the check refuses it on a small one.
+TEST (NewsReply, DeepNestingOfEveryKindIsRefusedOnASmallStack)
+{
+    struct Reply : juce::Thread
+    {
+        explicit Reply (std::string textToParse) : juce::Thread ("news reply", 256 * 1024), text (std::move (textToParse)) {}
+        void run() override { parsed = WebsiteNews::parseReply (text.data(), text.size()).has_value(); }
+        std::string text;
+        std::atomic<bool> parsed { true };
+    };
+
+    const auto repeat = [] (const std::string& token, int count)
+    {
+        std::string run;
+        for (int i = 0; i < count; ++i)
+            run += token;
+        return run;
+    };
+
+    for (const auto& reply : { "{\"Global\":" + repeat ("[", 56000),
+                               "{\"Global\":" + repeat ("{\"a\":", 12000),
+                               repeat ("[", 60000) + repeat ("]", 4000),
+                               "{\"Global\":" + repeat ("[{\"v\":", 9000) })
+    {
+        SCOPED_TRACE (reply.substr (0, 24));
+        Reply thread (reply);
+        ASSERT_TRUE (thread.startThread());
+        ASSERT_TRUE (thread.waitForThreadToExit (10000));
+        EXPECT_FALSE (thread.parsed.load());
+    }
+}
+
+TEST (NewsReply, VersionsBeyondTheIntRangeCountAsMissing)
+{
+    // Numbers JUCE would convert to int with undefined behaviour, as the JSON parser gives them.
+    const auto document = parse (R"({"Kestrovan":{"version":"99999999999","pluginVersion":"1.0.0"},)"
+                                 R"("group_DorvoSeries":{"version":-3e9},"Global":{"version":3e9}})");
+
+    const auto versions = WebsiteNews::readVersions (document);
+    ASSERT_TRUE (versions.has_value());
+    EXPECT_EQ (versions->productVersion, 0);
+    EXPECT_EQ (versions->seriesVersion, 0);
+    EXPECT_EQ (versions->globalVersion, 0);
+
+    EXPECT_FALSE (WebsiteNews::chooseNewsItem (document, 3, 3, 3).has_value());
+
+    // Whole numbers in range still count, however they are written.
+    const auto inRange = parse (R"({"Kestrovan":{"version":" 2147483647"},"group_DorvoSeries":{"version":"-2147483648"},)"
+                                R"("Global":{"version":7.9}})");
+    const auto readBack = WebsiteNews::readVersions (inRange);
+    ASSERT_TRUE (readBack.has_value());
+    EXPECT_EQ (readBack->productVersion, 2147483647);
+    EXPECT_EQ (readBack->seriesVersion, -2147483647 - 1);
+    EXPECT_EQ (readBack->globalVersion, 7);
 }
 
 TEST (NewsWorker, FirstRunFetchDeliversTheCurrentVersions)
@@ -164,20 +298,26 @@ TEST (NewsWorker, AResultNotReadyInTimeStaysForALaterTake)
 TEST (NewsWorker, AnUnreachableServerGivesNothingOnEitherPath)
 {
     LocalNewsServer server;
-    for (const auto* mode : { "stall", "error-json", "error-page" })
-    {
-        SCOPED_TRACE (mode);
-        WebsiteNews news (server.addressFor (mode));
-        news.fetchInitialNewsAsync();
-        EXPECT_FALSE (news.takeInitialVersions (bound).has_value());
+    std::vector<std::unique_ptr<WebsiteNews>> firstRuns, laterRuns;
+    const juce::StringArray modes { "stall", "error-json", "error-page", "deep" };
 
-        WebsiteNews later (server.addressFor (mode));
-        later.fetchNewsAsync (0, 0, 0);
-        EXPECT_FALSE (later.takeNewsInfo (bound).has_value());
+    for (const auto& mode : modes)
+    {
+        firstRuns.push_back (std::make_unique<WebsiteNews> (server.addressFor (mode)));
+        firstRuns.back()->fetchInitialNewsAsync();
+        laterRuns.push_back (std::make_unique<WebsiteNews> (server.addressFor (mode)));
+        laterRuns.back()->fetchNewsAsync (0, 0, 0);
+    }
+
+    for (int i = 0; i < modes.size(); ++i)
+    {
+        SCOPED_TRACE (modes[i]);
+        EXPECT_FALSE (firstRuns[(size_t) i]->takeInitialVersions (bound).has_value());
+        EXPECT_FALSE (laterRuns[(size_t) i]->takeNewsInfo (bound).has_value());
     }
 }
 
-TEST (NewsWorker, ProcessorsDeletedWhileTheServerStallsLeaveWorkersThatEndOnTheirOwn)
+TEST (NewsWorker, ProcessorsDeletedWhileTheServerStallsLeaveWorkersThatEndByTheirDeadline)
 {
     LocalNewsServer server;
     ASSERT_TRUE (server.isRunning());
@@ -188,5 +328,27 @@ TEST (NewsWorker, ProcessorsDeletedWhileTheServerStallsLeaveWorkersThatEndOnThei
 
     unsetenv ("KESTROVAN_NEWS_SERVER");
     EXPECT_GT (NewsWorkerRegistry::getInstance().getNumRunning(), 0);
-    EXPECT_TRUE (NewsWorkerRegistry::getInstance().waitUntilIdle (NewsWorkerRegistry::shutdownWaitMs));
+    EXPECT_TRUE (NewsWorkerRegistry::getInstance().waitUntilIdle (WebsiteNews::requestTimeoutMs + 1500));
+}
+
+TEST (NewsWorker, AWorkerStillRunningWhenItsRegistryIsGoneWritesOnlyWhatItOwns)
+{
+    auto workDone = std::make_shared<std::atomic<bool>> (false);
+
+    {
+        NewsWorkerRegistry registry (50);
+        registry.start ([workDone]
+        {
+            juce::Thread::sleep (300);
+            workDone->store (true);
+        });
+    } // waits 50 ms, then leaves the worker running
+
+    // The worker now ends and records that it has: into memory it shares, not the
+    // registry's (AddressSanitizer reports a write into freed memory otherwise).
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) bound;
+    while (! workDone->load() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (10);
+    EXPECT_TRUE (workDone->load());
+    juce::Thread::sleep (100);
 }

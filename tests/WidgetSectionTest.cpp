@@ -45,12 +45,13 @@ namespace
         using ComponentParameterConnections::addConnectedSlider;
 
         juce::StringArray calls;
-        SliderHolder mixHolder;
-        ButtonHolder onHolder;
         DorvoHorizontalSliderWithPopup mix { "mix" };
         DorvoEditablePopupValueLabel mixPopup;
         VontraMidiMenu mixMenu { "mix Midi Menu" }, onMenu { "on Midi Menu" };
         FloatPrecisionToggleButton on { "on" };
+        // Declared after their controls, so that they are destroyed before them.
+        SliderHolder mixHolder;
+        ButtonHolder onHolder;
     };
 }
 
@@ -170,9 +171,9 @@ namespace
         explicit BoostSection (juce::AudioProcessorValueTreeState& tree) : VontraEditorSection (tree) { initialiseSection(); }
         void connectComponents() override { addAndConnectButtonWithMidi (holder, boost, menu, "boost", true); }
 
-        ButtonHolder holder;
         FloatPrecisionToggleButton boost { "boost" };
         VontraMidiMenu menu { "boost Midi Menu" };
+        ButtonHolder holder; // after its control: destroyed before it
     };
 }
 

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include "support/Vst3PluginHost.h"
 
 TEST (Vst3Host, ModuleDescribesThePlugin)
@@ -11,7 +14,8 @@ TEST (Vst3Host, ModuleDescribesThePlugin)
 
     EXPECT_EQ (description->name, "Kestrovan");
     EXPECT_EQ (description->manufacturerName, "Vontra DSP");
-    EXPECT_EQ (description->version, "0.9.5");
+    EXPECT_EQ (description->version,
+               juce::File (KESTROVAN_SOURCE_DIR).getChildFile ("VERSION").loadFileAsString().trim());
     EXPECT_EQ (description->category, "Fx|Distortion");
     EXPECT_EQ (description->pluginFormatName, "VST3");
     EXPECT_FALSE (description->isInstrument);
@@ -100,4 +104,32 @@ TEST (Vst3Host, StateRoundTripsThroughTheHost)
     plugin.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_NEAR (host.parameter ("Kestrovan: Gain")->getValue(), 0.73f, 0.01f);
     EXPECT_NEAR (host.parameter ("Cab: Mix")->getValue(), 0.2f, 0.01f);
+}
+
+// The VST3 SDK's validator fails a plug-in whose programs have no name
+// ("Programlist 000->Program 000: has no name").
+TEST (Vst3Host, TheOneProgramHasANameInTheProgramList)
+{
+    Vst3PluginHost host;
+    ASSERT_TRUE (host.isLoaded());
+
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (host.instance().getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    ASSERT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "Default");
+
+    units->release();
 }

@@ -7,10 +7,12 @@
 #include "Processor.h"
 #include "SharedPresetList.h"
 #include "VontraStandaloneFilterApp.h"
+#include "WebsiteNews.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
 
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -240,11 +242,63 @@ namespace
     };
 }
 
+namespace
+{
+    //==============================================================================
+    /** A news worker reading a reply: the check, JUCE's parser, then the choice
+        of the item to show and the versions to store. */
+    class NewsReplyTarget : public FuzzTarget
+    {
+    public:
+        juce::String run (const void* data, size_t size) override
+        {
+            const auto document = WebsiteNews::parseReply (data, size);
+            if (! document.has_value())
+                return {};
+
+            if (depthOf (*document) > WebsiteNews::maximumNesting)
+                return "a reply nested deeper than the limit reached the parser";
+
+            for (const auto stored : { 0, 3, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+                juce::ignoreUnused (WebsiteNews::chooseNewsItem (*document, stored, stored, stored));
+            juce::ignoreUnused (WebsiteNews::readVersions (*document));
+            return {};
+        }
+
+    private:
+        /** Without recursion, so that it cannot overflow the stack itself. */
+        static int depthOf (const juce::var& root)
+        {
+            int deepest = 0;
+            std::vector<std::pair<juce::var, int>> pending { { root, 1 } };
+            while (! pending.empty())
+            {
+                const auto [value, depth] = pending.back();
+                pending.pop_back();
+
+                if (const auto* array = value.getArray())
+                {
+                    deepest = juce::jmax (deepest, depth);
+                    for (const auto& element : *array)
+                        pending.emplace_back (element, depth + 1);
+                }
+                else if (auto* object = value.getDynamicObject())
+                {
+                    deepest = juce::jmax (deepest, depth);
+                    for (const auto& property : object->getProperties())
+                        pending.emplace_back (property.value, depth + 1);
+                }
+            }
+            return deepest;
+        }
+    };
+}
+
 namespace FuzzTargets
 {
     juce::StringArray names()
     {
-        return { "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings" };
+        return { "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings", "news-reply" };
     }
 
     std::unique_ptr<FuzzTarget> create (const juce::String& name)
@@ -254,6 +308,7 @@ namespace FuzzTargets
         if (name == "midi-map")             return std::make_unique<MidiMapTarget>();
         if (name == "settings-file")        return std::make_unique<SettingsFileTarget>();
         if (name == "standalone-settings")  return std::make_unique<StandaloneSettingsTarget>();
+        if (name == "news-reply")           return std::make_unique<NewsReplyTarget>();
         return {};
     }
 }

@@ -21,7 +21,7 @@ public:
 
 namespace FuzzTargets
 {
-    /** "state-blob", "preset-file", "midi-map", "settings-file" and "standalone-settings". */
+    /** "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings" and "news-reply". */
     juce::StringArray names();
 
     /** A new target of that name, or nullptr. */

@@ -13,7 +13,9 @@ public:
 
     /** The server address whose "News.json" answers in the given way: "good",
         "error-page", "not-found-json", "error-json", "malformed", "array", "huge",
-        "redirect", "stall" or "drip". */
+        "redirect", "deep" (nested 56,000 levels), "huge-version" (1e308),
+        "silent" (says nothing), "stall" (a body that never ends, at 200 B/s),
+        "slow-headers" (headers that never end, at 200 B/s) or "drip". */
     juce::String addressFor (const juce::String& mode) const;
 
 private:

@@ -6,6 +6,7 @@ until it has run for the given number of seconds (default 300)."""
 
 import http.server
 import json
+import os
 import socketserver
 import sys
 import threading
@@ -34,6 +35,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def trickle(self, chunk, interval, seconds):
+        try:
+            for _ in range(int(seconds / interval)):
+                self.wfile.write(chunk)
+                self.wfile.flush()
+                time.sleep(interval)
+        except OSError:
+            pass
+
     def do_GET(self):
         parts = self.path.strip("/").split("/")
         mode = parts[0] if len(parts) == 2 and parts[1] == "News.json" else "missing"
@@ -58,8 +68,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", "/good/News.json")
             self.send_header("Content-Length", "0")
             self.end_headers()
-        elif mode == "stall":
+        elif mode == "silent":
             time.sleep(30)
+        elif mode == "stall":
+            # Never finishes, but sends just fast enough (200 B/s) that a transfer
+            # speed limit alone never ends the request.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", "60000")
+            self.end_headers()
+            self.trickle(b" " * 20, 0.1, 120)
+        elif mode == "slow-headers":
+            # Never finishes its headers, at the same 200 B/s.
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nX-Filler: ")
+            self.trickle(b"x" * 20, 0.1, 120)
+        elif mode == "deep":
+            self.reply(200, '{"Global":' + "[" * 56000)
+        elif mode == "huge-version":
+            self.reply(200, '{"Global": {"version": 1e308, "text": "t"}}')
         elif mode == "drip":
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
@@ -78,13 +104,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+    request_queue_size = 64  # tests ask many things at once
+
+
+def end_with_parent(server):
+    """A test process that ends without stopping its server (a crash, or a
+    process that ends by exit()) leaves no server behind."""
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    server.shutdown()
 
 
 def main():
     lifetime = float(sys.argv[1]) if len(sys.argv) > 1 else 300.0
     server = Server(("127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)
-    threading.Timer(lifetime, server.shutdown).start()
+    timer = threading.Timer(lifetime, server.shutdown)
+    timer.daemon = True
+    timer.start()
+    threading.Thread(target=end_with_parent, args=(server,), daemon=True).start()
     server.serve_forever()
 
 
