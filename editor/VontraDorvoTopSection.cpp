@@ -50,6 +50,8 @@ void VontraDorvoTopSection::paint (juce::Graphics& g)
         return;
 
     const auto x = getFloatX(), y = getFloatY(), w = getFloatWidth(), h = getFloatHeight();
-    g.drawImage (logo, juce::Rectangle<float> (x + 0.405f * w, y + 0.352f * h, 0.19f * w, 0.28f * h),
-                 juce::RectanglePlacement::centred);
+    const juce::Rectangle<float> area (x + 0.405f * w, y + 0.352f * h, 0.19f * w, 0.28f * h);
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred);
+    logoLayer.draw (g, area.getSmallestIntegerContainer(), { logo, area, placement.getFlags() },
+                    [&] (juce::Graphics& layer) { layer.drawImage (logo, area, placement); });
 }
