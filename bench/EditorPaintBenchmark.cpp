@@ -39,7 +39,7 @@ namespace
         }
     }
 
-    /** A tick and the repaint of exactly what it invalidated, as the window's peer paints it. */
+    /** A tick and the repaint of exactly what it asked to repaint, as the window's peer paints it. */
     void timerTickAndRepaintOfItsAreas (benchmark::State& state)
     {
         EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
@@ -54,7 +54,7 @@ namespace
         state.counters["pixels"] = pixels;
     }
 
-    /** One step of a stomp-panel knob and the repaint of what it invalidated. */
+    /** One step of a stomp-panel knob and the repaint of what it asked to repaint. */
     void knobStepAndRepaintOfItsAreas (benchmark::State& state)
     {
         EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
@@ -68,6 +68,18 @@ namespace
         }
         state.counters["pixels"] = pixels;
     }
+
+    /** A step of dragging the window's corner: a new size and the whole window painted. */
+    void resizeAndRepaint (benchmark::State& state)
+    {
+        EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
+
+        for (auto _ : state)
+        {
+            rig.resizeAndPaint();
+            benchmark::DoNotOptimize (rig.image.getPixelData());
+        }
+    }
 }
 
 BENCHMARK (paintWholeWindow)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
@@ -75,3 +87,4 @@ BENCHMARK (timerTickWithMovingMeters)->Args ({ 1250, 706 })->Args ({ 4000, 2260 
 BENCHMARK (timerTickAndMeterRepaint)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickAndRepaintOfItsAreas)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
 BENCHMARK (knobStepAndRepaintOfItsAreas)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
+BENCHMARK (resizeAndRepaint)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);

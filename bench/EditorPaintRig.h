@@ -11,7 +11,7 @@
     areas that its components asked to repaint since the last paint. */
 struct EditorPaintRig
 {
-    EditorPaintRig (int width, int height)
+    EditorPaintRig (int initialWidth, int initialHeight) : width (initialWidth), height (initialHeight)
     {
         processor.prepareToPlay (48000.0, 256);
         editor = std::make_unique<Editor> (processor);
@@ -20,6 +20,9 @@ struct EditorPaintRig
         editor->setVisible (true); // as in its host's window: repaints reach the top
         image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         repaints = &RepaintRecorder::installOn (*editor);
+        // As an open window that has been shown for a while: whatever is kept
+        // between paints is kept by now.
+        paintWholeWindow();
         paintWholeWindow();
     }
 
@@ -34,6 +37,16 @@ struct EditorPaintRig
         juce::Graphics g (image);
         editor->paintEntireComponent (g, true);
         repaints->takeAreas();
+    }
+
+    /** One step of a user dragging the window's corner: a few pixels smaller or
+        back, then the whole window painted at the new size. */
+    void resizeAndPaint()
+    {
+        shrunk = ! shrunk;
+        editor->setSize (width - (shrunk ? 4 : 0), height - (shrunk ? 2 : 0));
+        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        paintWholeWindow();
     }
 
     /** Paints what was asked to repaint since the last paint; returns its area in pixels. */
@@ -62,6 +75,7 @@ struct EditorPaintRig
         knob.setValue (knob.getValue() + knobStep, juce::sendNotificationSync);
     }
 
+    const int width, height;
     juce::ScopedJuceInitialiser_GUI gui;
     Processor processor;
     std::unique_ptr<Editor> editor;
@@ -69,4 +83,5 @@ struct EditorPaintRig
     RepaintRecorder* repaints = nullptr; // owned by the editor
     juce::Random random { 3 };
     double knobStep = 0.1;
+    bool shrunk = false;
 };

@@ -38,7 +38,7 @@ public:
     void waitForImageTasks();
 
     const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
-    /** The background artwork as last drawn, at the section's size (invalid before the first paint). */
+    /** The background artwork kept at the section's size (invalid until painted twice at that size). */
     const juce::Image& getScaledBackground() const noexcept { return backgroundLayer.getPixels(); }
     float getScaledValue() const noexcept { return scaledValue; }
 

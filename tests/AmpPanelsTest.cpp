@@ -605,6 +605,8 @@ TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
         return pixels;
     };
 
+    // Painted directly first, kept from the second paint on.
+    render (rig.window());
     render (rig.window());
     const auto first = scaledPixels();
     for (auto* pixels : first)
@@ -618,11 +620,15 @@ TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
     // The artwork itself stays the one decoded image.
     EXPECT_EQ (rig.cab().getBackgroundImage().getPixelData(), getCachedImage ("kestrovan_cab").getPixelData());
 
+    const auto oldSize = rig.cab().getLocalBounds();
     rig.window().setSize (1600, 904);
+    ASSERT_NE (rig.cab().getLocalBounds(), oldSize);
     render (rig.window());
-    const auto resized = scaledPixels();
-    for (size_t i = 0; i < panels.size(); ++i)
-        EXPECT_NE (resized[i], first[i]) << panels[i]->getName();
+    for (auto* panel : panels)
+        EXPECT_FALSE (panel->getScaledBackground().isValid()) << "the old size's pixels are let go";
+    render (rig.window());
+    for (auto* pixels : scaledPixels()) // kept at the new size (checked in scaledPixels)
+        EXPECT_NE (pixels, nullptr);
 }
 
 TEST (AmpPanels, ControlsKeptAsPixelsShowEveryNewValue)

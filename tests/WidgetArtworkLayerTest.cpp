@@ -61,7 +61,7 @@ namespace
     };
 }
 
-TEST (ArtworkLayer, DrawsWhatDirectPaintingDrawsAndRescalesOnlyOnce)
+TEST (ArtworkLayer, DrawsWhatDirectPaintingDrawsAndKeepsItFromTheSecondPaintOn)
 {
     const auto artwork = makeArtwork (420, 300, 7);
     const Showing cases[] = {
@@ -87,12 +87,14 @@ TEST (ArtworkLayer, DrawsWhatDirectPaintingDrawsAndRescalesOnlyOnce)
         };
         const ArtworkLayerCache::Source source { artwork, showing.area, showing.placement.getFlags(), 0.0f };
 
-        for (int repaint = 0; repaint < 3; ++repaint)
+        for (int repaint = 0; repaint < 4; ++repaint)
         {
-            const auto kept = paintWindow (bounds, 1.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, source, paintLayer); });
-            EXPECT_LE (largestDifference (kept, direct), showing.tolerance);
+            const auto shown = paintWindow (bounds, 1.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, source, paintLayer); });
+            EXPECT_LE (largestDifference (shown, direct), repaint == 0 ? 0 : showing.tolerance);
+            EXPECT_EQ (layer.getPixels().isValid(), repaint > 0);
         }
-        EXPECT_EQ (paints, 1);
+        // Directly, then once into the kept pixels; the later repaints copy them.
+        EXPECT_EQ (paints, 2);
         EXPECT_EQ (layer.getPixels().getBounds(), bounds.withZeroOrigin());
     }
 }
@@ -128,9 +130,15 @@ TEST (ArtworkLayer, PaintsAfreshWhenAnythingItIsPaintedFromChanges)
         ArtworkLayerCache layer;
         int paints = 0;
         auto paintLayer = [&] (juce::Graphics&) { ++paints; };
-        paintWindow (bounds, 1.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, shown, paintLayer); });
+        for (int repaint = 0; repaint < 2; ++repaint)
+            paintWindow (bounds, 1.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, shown, paintLayer); });
+        ASSERT_EQ (paints, 2);
+        ASSERT_TRUE (layer.getPixels().isValid());
+
         paintWindow (change.bounds, change.scale, [&] (juce::Graphics& g) { layer.draw (g, change.bounds, change.source, paintLayer); });
-        EXPECT_EQ (paints, change.paintsAfresh ? 2 : 1);
+        EXPECT_EQ (paints, change.paintsAfresh ? 3 : 2);
+        // Pixels of what is no longer shown are let go at once.
+        EXPECT_EQ (layer.getPixels().isValid(), ! change.paintsAfresh);
     }
 }
 
@@ -143,6 +151,7 @@ TEST (ArtworkLayer, KeepsTheDisplaysOwnPixelsOnAScaledDisplay)
 
     ArtworkLayerCache layer;
     const ArtworkLayerCache::Source source { artwork, area, juce::RectanglePlacement::centred, 0.0f };
+    paintWindow (bounds, 2.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, source, paintDirect); });
     const auto kept = paintWindow (bounds, 2.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, source, paintDirect); });
 
     // Resampled once, at the display's resolution: as sharp as painting directly.
@@ -164,6 +173,7 @@ TEST (ArtworkLayer, ShadeDarkensOnlyTheArtworkAsPaintingItTwiceDoes)
 
     ArtworkLayerCache layer;
     const ArtworkLayerCache::Source source { artwork, area, juce::RectanglePlacement::centred, 0.55f };
+    paintWindow (bounds, 1.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, source, paintShaded); });
     const auto kept = paintWindow (bounds, 1.0f, [&] (juce::Graphics& g) { layer.draw (g, bounds, source, paintShaded); });
 
     // Two layers composed first, then over the window: the same up to rounding.

@@ -7,22 +7,36 @@ void ArtworkLayerCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, co
         return;
 
     // A display scale (HiDPI) keeps the layer at the pixels it is shown with.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto size = (bounds.toFloat() * scale).getSmallestIntegerContainer();
+    const Drawing drawing { bounds, source, g.getInternalContext().getPhysicalPixelScaleFactor() };
 
-    if (! pixels.isValid() || bounds != shownBounds || source != shownSource || scale != shownScale
-        || pixels.getBounds() != size.withZeroOrigin())
+    if (! (drawing == lastDrawing))
     {
-        pixels = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
-        juce::Graphics layer (pixels);
-        layer.addTransform (juce::AffineTransform::translation ((float) -bounds.getX(), (float) -bounds.getY())
-                                .scaled (scale));
-        paintLayer (layer);
-        shownBounds = bounds;
-        shownSource = source;
-        shownScale = scale;
+        pixels = {};
+        lastDrawing = drawing;
+        juce::Graphics::ScopedSaveState state (g);
+        paintLayer (g);
+        return;
     }
 
-    g.drawImageTransformed (pixels, juce::AffineTransform::scale (1.0f / scale)
+    if (! pixels.isValid())
+        keep (drawing, paintLayer);
+
+    g.drawImageTransformed (pixels, juce::AffineTransform::scale (1.0f / drawing.scale)
                                         .translated ((float) bounds.getX(), (float) bounds.getY()));
+}
+
+void ArtworkLayerCache::keep (const Drawing& drawing, const std::function<void (juce::Graphics&)>& paintLayer)
+{
+    const auto size = (drawing.bounds.toFloat() * drawing.scale).getSmallestIntegerContainer();
+    pixels = juce::Image (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true);
+    juce::Graphics layer (pixels);
+    layer.addTransform (juce::AffineTransform::translation ((float) -drawing.bounds.getX(), (float) -drawing.bounds.getY())
+                            .scaled (drawing.scale));
+    paintLayer (layer);
+}
+
+void ArtworkLayerCache::clear()
+{
+    pixels = {};
+    lastDrawing = {};
 }

@@ -9,6 +9,10 @@
     is painted from changes: the component's size, the exact rectangle, the
     artwork's pixels, its placement or shade, or the display's scale.
 
+    The first paint after such a change draws directly; the pixels are kept
+    from the second paint on. While a window is being resized every size is
+    painted once, and keeping pixels for it would only add a copy.
+
     Kept for the component's whole bounds and drawn into a context that is only
     moved by whole pixels (the usual case), the result is exactly that of
     painting the layer directly; for a part of the component it may differ by
@@ -32,21 +36,33 @@ public:
         bool operator!= (const Source& other) const noexcept { return ! operator== (other); }
     };
 
-    /** Draws the layer into bounds (the component's local bounds): from the
-        kept pixels when nothing changed, else after paintLayer has painted it
-        afresh into them, with the context's own coordinates. */
+    /** Draws the layer into bounds (in the component's coordinates): from the
+        kept pixels when nothing changed, else with paintLayer, which paints
+        in the context's own coordinates. */
     void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Source& source,
                const std::function<void (juce::Graphics&)>& paintLayer);
 
-    /** Forgets the pixels (the next draw paints the layer afresh). */
-    void clear() { pixels = {}; shownSource = {}; }
+    /** Forgets the pixels (the next draws paint the layer afresh). */
+    void clear();
 
-    /** The kept pixels; invalid until the first draw. */
+    /** The kept pixels; invalid until the layer has been drawn twice alike. */
     const juce::Image& getPixels() const noexcept { return pixels; }
 
 private:
+    struct Drawing
+    {
+        juce::Rectangle<int> bounds;
+        Source source;
+        float scale = 1.0f;
+
+        bool operator== (const Drawing& other) const noexcept
+        {
+            return bounds == other.bounds && source == other.source && scale == other.scale;
+        }
+    };
+
+    void keep (const Drawing& drawing, const std::function<void (juce::Graphics&)>& paintLayer);
+
     juce::Image pixels;
-    juce::Rectangle<int> shownBounds;
-    Source shownSource;
-    float shownScale = 1.0f;
+    Drawing lastDrawing;
 };

@@ -1,9 +1,11 @@
 // Paints the product window a given number of times, for instruction counts
 // that a busy machine cannot blur:
-//   valgrind --tool=callgrind --toggle-collect='*paintFrames*' kestrovan_paint_driver <full|tick|knob> <width> <height> <frames>
+//   valgrind --tool=callgrind --toggle-collect='*paintFrames*' kestrovan_paint_driver <full|tick|knob|resize> <width> <height> <frames>
 // full paints the whole window; tick runs a 30 Hz tick with moving meters and
-// paints what it invalidated; knob turns a panel knob one step and paints what
-// that invalidated. Divide the collected instructions by the frames.
+// paints what it asked to repaint; knob turns a panel knob one step and paints
+// what that asked to repaint; resize makes the window a few pixels larger or
+// back, as a drag on its corner does, and paints it whole. Divide the
+// collected instructions by the frames.
 
 #include "../EditorPaintRig.h"
 
@@ -26,6 +28,13 @@ namespace
                 continue;
             }
 
+            if (std::strcmp (mode, "resize") == 0)
+            {
+                rig.resizeAndPaint();
+                pixels += rig.image.getWidth() * rig.image.getHeight();
+                continue;
+            }
+
             if (std::strcmp (mode, "tick") == 0)
                 rig.tick();
             else
@@ -38,9 +47,10 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 5 || (std::strcmp (argv[1], "full") != 0 && std::strcmp (argv[1], "tick") != 0 && std::strcmp (argv[1], "knob") != 0))
+    const auto knownMode = argc == 5 && juce::StringArray { "full", "tick", "knob", "resize" }.contains (argv[1]);
+    if (! knownMode)
     {
-        std::fprintf (stderr, "usage: %s <full|tick|knob> <width> <height> <frames>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <full|tick|knob|resize> <width> <height> <frames>\n", argv[0]);
         return 2;
     }
 
