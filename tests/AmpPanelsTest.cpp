@@ -735,7 +735,9 @@ TEST (AmpPanels, ScreenshotsOfDefaultsEverythingOffAndBoostWithoutThePowerAmp)
 
     for (const auto* id : { &ParameterIds::stompOn, &ParameterIds::powerAmpOn, &ParameterIds::cabOn })
         rig.set (*id, 0.0f);
-    runMessages (20);
+    // The preset bar shows the change (modified mark, undo) on its own timer: wait for it, not for a time.
+    auto& presetBar = *rig.window().presetBar;
+    EXPECT_TRUE (waitUntil ([&] { return presetBar.saveButton.isEnabled() && presetBar.undoButton.isEnabled(); }));
     EXPECT_TRUE (saveScreenshot (render (rig.window()), "editor-everything-off.png"));
 
     rig.set (ParameterIds::stompOn, 1.0f);
