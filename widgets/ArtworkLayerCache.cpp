@@ -3,7 +3,8 @@
 void ArtworkLayerCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Source& source,
                               const std::function<void (juce::Graphics&)>& paintLayer)
 {
-    if (bounds.isEmpty())
+    // A repaint elsewhere neither paints nor counts as a paint.
+    if (bounds.isEmpty() || ! g.clipRegionIntersects (bounds))
         return;
 
     // A display scale (HiDPI) keeps the layer at the pixels it is shown with.
@@ -21,8 +22,16 @@ void ArtworkLayerCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, co
     if (! pixels.isValid())
         keep (drawing, paintLayer);
 
-    g.drawImageTransformed (pixels, juce::AffineTransform::scale (1.0f / drawing.scale)
-                                        .translated ((float) bounds.getX(), (float) bounds.getY()));
+    if (drawing.scale != 1.0f)
+    {
+        g.drawImageTransformed (pixels, juce::AffineTransform::scale (1.0f / drawing.scale)
+                                            .translated ((float) bounds.getX(), (float) bounds.getY()));
+        return;
+    }
+
+    // Only the part being repainted: the renderer then clips a small rectangle, not the whole layer.
+    const auto repainted = g.getClipBounds().getIntersection (bounds);
+    g.drawImageAt (pixels.getClippedImage (repainted - bounds.getPosition()), repainted.getX(), repainted.getY());
 }
 
 void ArtworkLayerCache::keep (const Drawing& drawing, const std::function<void (juce::Graphics&)>& paintLayer)
