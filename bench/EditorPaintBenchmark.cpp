@@ -39,35 +39,26 @@ namespace
         }
     }
 
-    /** A tick and the repaint of exactly what it asked to repaint, as the window's peer paints it. */
-    void timerTickAndRepaintOfItsAreas (benchmark::State& state)
+    /** A change and the repaint of exactly what it asked to repaint, as the window's peer paints it. */
+    void changeAndRepaintOfItsAreas (benchmark::State& state, void (EditorPaintRig::*change)())
     {
         EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
         int pixels = 0;
 
         for (auto _ : state)
         {
-            rig.tick();
+            (rig.*change)();
             pixels = rig.paintAskedAreas();
             benchmark::DoNotOptimize (rig.image.getPixelData());
         }
         state.counters["pixels"] = pixels;
     }
 
-    /** One step of a stomp-panel knob and the repaint of what it asked to repaint. */
-    void knobStepAndRepaintOfItsAreas (benchmark::State& state)
-    {
-        EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
-        int pixels = 0;
+    /** A 30 Hz tick with moving meters and the repaint it asked for. */
+    void timerTickAndRepaintOfItsAreas (benchmark::State& state) { changeAndRepaintOfItsAreas (state, &EditorPaintRig::tick); }
 
-        for (auto _ : state)
-        {
-            rig.turnKnob();
-            pixels = rig.paintAskedAreas();
-            benchmark::DoNotOptimize (rig.image.getPixelData());
-        }
-        state.counters["pixels"] = pixels;
-    }
+    /** One step of a stomp-panel knob and the repaint it asked for. */
+    void knobStepAndRepaintOfItsAreas (benchmark::State& state) { changeAndRepaintOfItsAreas (state, &EditorPaintRig::turnKnob); }
 
     /** A step of dragging the window's corner: a new size and the whole window painted. */
     void resizeAndRepaint (benchmark::State& state)
