@@ -82,6 +82,10 @@ void AdaptiveNoiseGate::update()
     thresholdInverse = thresholdGain > 0.0f ? 1.0f / thresholdGain : 0.0f;
     currentRatio = ratio;
 
+    // A whole exponent (ratio 10 gives 9) is worked out by squaring instead of powf.
+    const auto exponent = currentRatio - 1.0f;
+    wholeExponent = exponent >= 0.0f && exponent <= 64.0f && exponent == std::floor (exponent) ? static_cast<int> (exponent) : -1;
+
     envelopeFilter.setAttackTime (attackMs);
 
     if (! adaptiveRelease)
@@ -108,7 +112,20 @@ float AdaptiveNoiseGate::computeGain (float envelope) const noexcept
     if (thresholdGain <= 0.0f || thresholdGain < envelope)
         return 1.0f;
 
-    return std::pow (envelope * thresholdInverse, currentRatio - 1.0f);
+    const auto base = envelope * thresholdInverse;
+    if (wholeExponent < 0)
+        return std::pow (base, currentRatio - 1.0f);
+
+    // base^n by squaring: a few roundings, within a few units in the last place of powf.
+    auto result = 1.0f;
+    auto power = base;
+    for (auto n = wholeExponent; n > 0; n >>= 1)
+    {
+        if ((n & 1) != 0)
+            result *= power;
+        power *= power;
+    }
+    return result;
 }
 
 int AdaptiveNoiseGate::getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept

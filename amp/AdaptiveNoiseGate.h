@@ -60,6 +60,7 @@ private:
     float thresholdGain = 0.0f;
     float thresholdInverse = 0.0f;
     float currentRatio = 10.0f;
+    int wholeExponent = 9;  // currentRatio - 1 when it is a whole number, else -1
     Ballistics envelopeFilter;
     Ballistics rmsFilter;
     Coefficients::Ptr highPassCoefficients;

@@ -18,20 +18,34 @@ namespace
 {
     using Stretcher = RubberBand::RubberBandStretcher;
 
-    // Real-time, single-threaded, short window for a low delay; no phase resets
-    // at detected transients (they detune and modulate sustained notes); the
-    // pitch method that changes ratio without discontinuities.
+    // Rubber Band's finer engine (R3), real-time and single-threaded, with its
+    // short window for the lower delay, and the pitch method that changes ratio
+    // without discontinuities. Its faster engine (R2) has half the delay but,
+    // measured on sines from 110 Hz to 1 kHz over every shift from -12 to +12,
+    // misses the level by up to 12 dB, lands at a level that depends on what it
+    // played before a restart, and below 32 kHz allocates on ratio changes;
+    // this engine holds the level within 0.1 dB at every rate.
     constexpr Stretcher::Options engineOptions = Stretcher::OptionProcessRealTime
                                                | Stretcher::OptionThreadingNever
-                                               | Stretcher::OptionEngineFaster
+                                               | Stretcher::OptionEngineFiner
                                                | Stretcher::OptionWindowShort
-                                               | Stretcher::OptionTransientsSmooth
                                                | Stretcher::OptionPitchHighConsistency
                                                | Stretcher::OptionChannelsApart;
 
     // Room in the output queue beyond the delay and two blocks.
     constexpr int queueHeadroomFrames = 16384;
+
+    // Input the engine runs on for each ratio while it is readied: enough for
+    // its resampler to run at that ratio at every sample rate.
+    constexpr int framesPerRatio = 1024;
 }
+
+float BungeePitchShifter::ratioForSemitones (int semitones) noexcept
+{
+    return std::pow (2.0f, (float) semitones / 12.0f);
+}
+
+
 
 BungeePitchShifter::BungeePitchShifter() = default;
 BungeePitchShifter::~BungeePitchShifter() = default;
@@ -47,14 +61,65 @@ void BungeePitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
 
     const auto rate = (size_t) juce::roundToInt (spec.sampleRate);
 
+    // Silence: it readies the resampler as well as any signal would and leaves
+    // nothing of itself in the engine.
+    const std::vector<float> silentInput ((size_t) framesPerRatio, 0.0f);
+
     for (juce::uint32 c = 0; c < spec.numChannels; ++c)
     {
         auto channel = std::make_unique<Channel>();
         channel->stretcher = std::make_unique<Stretcher> (rate, 1, engineOptions, 1.0, (double) pitchRatio);
         channel->stretcher->setMaxProcessSize ((size_t) engineChunkFrames);
         channel->queue.assign ((size_t) queueCapacity, 0.0f);
+        visitEveryRatio (*channel, silentInput);
         startStream (*channel);
         channels.push_back (std::move (channel));
+    }
+}
+
+void BungeePitchShifter::visitEveryRatio (Channel& channel, const std::vector<float>& input) noexcept
+{
+    // The engine's resampler alternates between two states, and each grows its
+    // tables to the largest ratio it has met: two rounds through every ratio,
+    // with one extra change between them, leave both states big enough.
+    auto& stretcher = *channel.stretcher;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int semitones = -largestShiftSemitones; semitones <= largestShiftSemitones; ++semitones)
+        {
+            if (semitones == 0)
+                continue;
+
+            stretcher.setPitchScale ((double) ratioForSemitones (semitones));
+            runAndDiscard (channel, input.data(), (int) input.size());
+        }
+
+        if (round == 0)
+        {
+            stretcher.setPitchScale (1.0);
+            runAndDiscard (channel, input.data(), (int) input.size());
+        }
+    }
+
+    stretcher.setPitchScale ((double) pitchRatio);
+}
+
+void BungeePitchShifter::runAndDiscard (Channel& channel, const float* input, int numFrames) noexcept
+{
+    auto& stretcher = *channel.stretcher;
+
+    for (int done = 0; done < numFrames; done += engineChunkFrames)
+    {
+        const float* chunk = input + done;
+        stretcher.process (&chunk, (size_t) juce::jmin (engineChunkFrames, numFrames - done), false);
+
+        for (auto ready = stretcher.available(); ready > 0; ready = stretcher.available())
+        {
+            float* destination = discardScratch.data();
+            if (stretcher.retrieve (&destination, (size_t) juce::jmin (ready, (int) discardScratch.size())) == 0)
+                break;
+        }
     }
 }
 
@@ -76,11 +141,12 @@ void BungeePitchShifter::restart() noexcept
 int BungeePitchShifter::computeStreamDelay (const Channel& channel) const noexcept
 {
     // The engine wants its start pad of silence and drops its start delay; the
-    // frames it still owes then never exceed this bound (checked for every
-    // semitone from -12 to 12 at 44.1, 48 and 96 kHz and blocks of 1 to 4096).
+    // frames it still owes then stay below the two together plus 80 frames
+    // (measured for every semitone from -12 to 12 at 11.025 to 192 kHz and
+    // blocks of 1 to 4096): two of our engine chunks cover that.
     const auto pad = (int) channel.stretcher->getPreferredStartPad();
     const auto startDelay = (int) channel.stretcher->getStartDelay();
-    return startDelay + pad + juce::jmax (pad / 4, (startDelay - pad / 2) / 2);
+    return startDelay + pad + 2 * engineChunkFrames;
 }
 
 void BungeePitchShifter::startStream (Channel& channel) noexcept

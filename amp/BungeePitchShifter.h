@@ -15,7 +15,13 @@ namespace RubberBand { class RubberBandStretcher; }
     Should the engine ever fall behind, the frames it has are placed at the end
     of the block, leaving zeros before them. A pitch change takes effect at the
     engine's next analysis step and does not restart the stream; prepare() and
-    restart() do. Nothing is allocated after prepare(). */
+    restart() do.
+
+    Nothing is allocated after prepare(), also not on a pitch change: the
+    engine (Rubber Band's finer engine, R3, with its short window) builds its
+    resampling tables for a new ratio into storage it grows on demand, so
+    prepare() runs it once through every whole-semitone ratio from -12 to +12
+    on silence (a few tens of milliseconds per channel). */
 class BungeePitchShifter : public juce::dsp::ProcessorBase
 {
 public:
@@ -32,6 +38,11 @@ public:
 
     /** Frequency factor, e.g. 2 for an octave up. */
     void setPitch (float ratio) noexcept;
+
+    /** 2^(semitones / 12), in single precision: the ratios prepare() readies the engine for. */
+    static float ratioForSemitones (int semitones) noexcept;
+
+    static constexpr int largestShiftSemitones = 12;
     float getPitch() const noexcept { return pitchRatio; }
 
     /** Starts a new stream (silence, then the shifted input) without allocating. */
@@ -47,6 +58,8 @@ private:
     struct Channel;
 
     void startStream (Channel& channel) noexcept;
+    void visitEveryRatio (Channel& channel, const std::vector<float>& input) noexcept;
+    void runAndDiscard (Channel& channel, const float* input, int numFrames) noexcept;
     void feed (Channel& channel, const float* input, int numFrames) noexcept;
     void collectOutput (Channel& channel) noexcept;
     void writeBlock (Channel& channel, float* block, int numFrames, int availableBefore) noexcept;

@@ -1,9 +1,11 @@
 #include "DualIRConvolution.h"
 
 #include "DecibelGain.h"
+#include "ImpulseResponseLoader.h"
 
 DualIRConvolution::DualIRConvolution()
 {
+    loadBuffer.clear();
     blend.clear();
     response1.clear();
     response2.clear();
@@ -24,10 +26,14 @@ void DualIRConvolution::prepare (const juce::dsp::ProcessSpec& spec)
     makeUpGainOn = true;
     makeUpGain = makeUpGainDb;
 
-    engine.reset();
-    engine.prepare (spec);
+    processSpec = spec;
     sampleRate = spec.sampleRate;
     stereo = spec.numChannels > 1;
+
+    // The engine starts with the blend it had; loadImpulseResponses replaces it.
+    engine.prepare (spec, blend.getNumSamples(), 0, true);
+    loadBuffer.setSize (stereo ? juce::jmin (2, blend.getNumChannels()) : 1, blend.getNumSamples());
+    loadBlend();
 
     if (sampleRate != responseRate)
         rateCompensationDb = rateCompensationDecibels (sampleRate);
@@ -84,22 +90,11 @@ void DualIRConvolution::loadImpulseResponses (const void* firstData, size_t firs
     decodeImpulseResponse (secondData, secondSize, response2, sampleRate, format);
 
     blend.setSize (response1.getNumChannels(), response1.getNumSamples());
-    reserveLoadSlots();
+    loadBuffer.setSize (stereo ? juce::jmin (2, blend.getNumChannels()) : 1, blend.getNumSamples());
+    engine.prepare (processSpec, blend.getNumSamples(), 0, true);
 
     updateBlend();
     loadBlend();
-}
-
-void DualIRConvolution::reserveLoadSlots()
-{
-    const auto capacity = blend.getNumChannels() * blend.getNumSamples();
-    if (capacity <= loadSlotCapacity)
-        return;
-
-    for (auto& slot : loadSlots)
-        slot.allocate ((size_t) capacity, true);
-
-    loadSlotCapacity = capacity;
 }
 
 void DualIRConvolution::updateBlend() noexcept
@@ -117,29 +112,17 @@ void DualIRConvolution::updateBlend() noexcept
 
 void DualIRConvolution::loadBlend() noexcept
 {
-    const auto numChannels = blend.getNumChannels();
-    const auto numSamples = blend.getNumSamples();
-
-    if (numChannels * numSamples > loadSlotCapacity || numSamples == 0)
+    if (engine.isFading() || blend.getNumSamples() == 0 || loadBuffer.getNumSamples() != blend.getNumSamples())
         return;
 
-    auto* storage = loadSlots[nextLoadSlot].get();
-    nextLoadSlot = (nextLoadSlot + 1) % numLoadSlots;
+    for (int channel = 0; channel < loadBuffer.getNumChannels(); ++channel)
+        loadBuffer.copyFrom (channel, 0, blend, channel, 0, blend.getNumSamples());
 
-    float* channels[2] {};
-    for (int channel = 0; channel < juce::jmin (numChannels, 2); ++channel)
-    {
-        channels[channel] = storage + channel * numSamples;
-        juce::FloatVectorOperations::copy (channels[channel], blend.getReadPointer (channel), numSamples);
-    }
+    if (normalise)
+        ImpulseResponseLoader::normalise (loadBuffer);
 
-    // The buffer only refers to the slot, so handing it over allocates nothing.
-    juce::AudioBuffer<float> handOver (channels, juce::jmin (numChannels, 2), numSamples);
-    engine.loadImpulseResponse (std::move (handOver), responseSampleRate,
-                                stereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
-                                juce::dsp::Convolution::Trim::no,
-                                normalise ? juce::dsp::Convolution::Normalise::yes : juce::dsp::Convolution::Normalise::no);
-    pending = false;
+    if (engine.loadResponse (loadBuffer))
+        pending = false;
 }
 
 void DualIRConvolution::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept

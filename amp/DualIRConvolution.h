@@ -1,18 +1,20 @@
 #pragma once
 
+#include "ImpulseResponseConvolution.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
-
-#include <array>
 
 /** Convolves with a blend of two impulse responses (the two speaker cabinets).
 
     The responses are decoded and resampled to the processing rate when the
-    stage is prepared. A new mix re-blends them on the audio thread into
-    storage reserved at preparation and hands the blend to JUCE's convolution,
-    whose loader thread builds the new engine. The convolution is followed by
-    a make-up gain (+12 dB, the engine normalises the response) and, away
-    from 44.1 kHz, a rate compensation. */
+    stage is prepared, and the blend is in place when preparation returns. A
+    new mix re-blends them on the audio thread into storage reserved at
+    preparation; the convolution engine, normalising it, fades over to the
+    new blend within the block that loads it (or, while an earlier fade still
+    runs, in the first block after it). The convolution is followed by a
+    make-up gain (+12 dB, the engine normalises the response) and, away from
+    44.1 kHz, a rate compensation. Nothing on the audio thread allocates. */
 class DualIRConvolution
 {
 public:
@@ -39,14 +41,15 @@ public:
     /** Blends the two responses by the mix and marks the blend for loading. No allocation. */
     void updateBlend() noexcept;
 
-    /** Hands the blend to the convolution engine. No allocation. */
+    /** Hands the normalised blend to the convolution engine; the blend stays
+        pending while the engine still fades to an earlier one. No allocation. */
     void loadBlend() noexcept;
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
     bool isBlendPending() const noexcept { return pending; }
-    /** Length of the response the engine runs with: 0 until its loader has built it. */
-    int getCurrentResponseSize() const noexcept { return engine.getCurrentIRSize(); }
+    /** Length of the response the engine runs with: 0 until one is loaded. */
+    int getCurrentResponseSize() const noexcept { return engine.getResponseLength(); }
     const juce::AudioBuffer<float>& getBlend() const noexcept { return blend; }
     const juce::AudioBuffer<float>& getResponse (int index) const noexcept { return index == 0 ? response1 : response2; }
     float getRateCompensationDb() const noexcept { return rateCompensationDb; }
@@ -59,17 +62,9 @@ public:
     static constexpr float makeUpGainDb = 12.0f;
 
 private:
-    /** The engine reads a handed-over blend on its loader thread, so each load gets
-        its own storage; these rotate, and every one is sized at preparation. */
-    static constexpr size_t numLoadSlots = 16;
-
-    void reserveLoadSlots();
-
-    std::array<juce::HeapBlock<float>, numLoadSlots> loadSlots;
-    size_t nextLoadSlot = 0;
-    int loadSlotCapacity = 0;
-
-    juce::dsp::Convolution engine;
+    ImpulseResponseConvolution engine;
+    juce::AudioBuffer<float> loadBuffer { 1, 1024 };
+    juce::dsp::ProcessSpec processSpec { responseRate, 128, 2 };
     bool pending = false;
     bool makeUpGainOn = false;
     float makeUpGain = 1.0f;

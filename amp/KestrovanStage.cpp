@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "DecibelGain.h"
+#include "ImpulseResponseLoader.h"
 #include "PluginParameters.h"
 
 KestrovanStage::KestrovanStage (juce::AudioProcessorValueTreeState& tree) : ParameterConnectedProcessor (tree)
@@ -25,11 +26,7 @@ void KestrovanStage::prepareStage (const juce::dsp::ProcessSpec& spec)
 {
     distortion.prepare (spec);
 
-    eqConvolution.prepare (spec);
-    eqConvolution.loadImpulseResponse (BinaryData::kestrovan_eq_wav, (size_t) BinaryData::kestrovan_eq_wavSize,
-                                       juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no, 0,
-                                       juce::dsp::Convolution::Normalise::no);
-    eqConvolution.prepare (spec);
+    prepareEqualisation (spec);
 
     toneStack.sampleRate = spec.sampleRate;
     toneStack.lowFilter.prepare (spec);
@@ -37,6 +34,17 @@ void KestrovanStage::prepareStage (const juce::dsp::ProcessSpec& spec)
     toneStack.highFilter.prepare (spec);
 
     updateParameters();
+}
+
+void KestrovanStage::prepareEqualisation (const juce::dsp::ProcessSpec& spec)
+{
+    // Stereo, whole length, not normalised: resampled to the processing rate
+    // and scaled by the rate ratio.
+    const auto response = ImpulseResponseLoader::load (BinaryData::kestrovan_eq_wav,
+                                                       (size_t) BinaryData::kestrovan_eq_wavSize, spec.sampleRate, true, false);
+
+    eqConvolution.prepare (spec, response.getNumSamples(), 0, false);
+    eqConvolution.loadResponse (response);
 }
 
 void KestrovanStage::selectModel (bool loadBoth)
@@ -48,8 +56,12 @@ void KestrovanStage::updateParameters()
 {
     boost.takeCurrentValue();
     powerAmp.takeCurrentValue();
-    selectModel (true);
+
+    // The gain before the model: loading the model starts the gain smoothers
+    // (and the networks' resting state) at the gain's current value, so the
+    // first note does not ramp up from a gain of 0.
     distortion.setGain (gain.takeCurrentValue());
+    selectModel (true);
     toneStack.setLow (low.takeCurrentValue());
     toneStack.setMid (mid.takeCurrentValue());
     toneStack.setHigh (high.takeCurrentValue());

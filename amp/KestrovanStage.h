@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImpulseResponseConvolution.h"
 #include "KestrovanToneStack.h"
 #include "ParameterConnectedProcessor.h"
 #include "VontraNNDistortionFullGain.h"
@@ -34,12 +35,13 @@ public:
     static constexpr float equalisationGain = 1.4125375f; // +3 dB
 
     VontraNNDistortionFullGain distortion;
-    juce::dsp::Convolution eqConvolution;
+    ImpulseResponseConvolution eqConvolution;
     KestrovanToneStack toneStack;
     float volumeDb = 0.0f;
     float previousVolumeDb = 0.0f;
 
 private:
+    void prepareEqualisation (const juce::dsp::ProcessSpec& spec);
     void selectModel (bool loadBoth);
 
     std::atomic<float>* stompOn = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 double LowLevelSmoother::getThreshold() const noexcept
 {
@@ -30,6 +31,7 @@ void LowLevelSmoother::reset() noexcept
 void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto threshold = getThreshold();
+    const auto quietStep = threshold > 0.0 ? 0.001 / threshold : 0.0;
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -39,19 +41,24 @@ void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
         double previousSlope = 0.0;
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            samples[i] = processSample (state, samples[i], threshold, previousSlope);
+            samples[i] = processSample (state, samples[i], threshold, quietStep, previousSlope);
     }
 }
 
 double LowLevelSmoother::selectSlope (const std::array<double, 6>& h) noexcept
 {
-    // Averages of the newest 1 to 6 slopes; the smallest two in magnitude are kept.
-    const double averages[] = { h[0],
-                                (h[0] + h[1]) / 2.0,
-                                (h[0] + h[1] + h[2]) / 3.0,
-                                (h[0] + h[1] + h[2] + h[3]) / 4.0,
-                                (h[0] + h[1] + h[2] + h[3] + h[4]) / 5.0,
-                                (h[0] + h[1] + h[2] + h[3] + h[4] + h[5]) / 6.0 };
+    // Averages of the newest 1 to 6 slopes; the smallest two in magnitude are
+    // kept. The sums of the older slopes are taken first and the newest slope
+    // added last (it is the one that waits for the previous sample), and the
+    // divisions are multiplications by the reciprocals: the same averages to
+    // a unit in the last place of a double.
+    const auto older2 = h[1];
+    const auto older3 = older2 + h[2];
+    const auto older4 = older3 + h[3];
+    const auto older5 = older4 + h[4];
+    const auto older6 = older5 + h[5];
+    const double averages[] = { h[0], (h[0] + older2) * 0.5, (h[0] + older3) * (1.0 / 3.0), (h[0] + older4) * 0.25,
+                                 (h[0] + older5) * 0.2, (h[0] + older6) * (1.0 / 6.0) };
 
     auto best = averages[0];
     auto second = averages[0];
@@ -71,20 +78,39 @@ double LowLevelSmoother::selectSlope (const std::array<double, 6>& h) noexcept
     return (best + second) * 0.5;
 }
 
+int LowLevelSmoother::binaryExponent (float x) noexcept
+{
+    // frexp's exponent, read from the bits for every normal number.
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto biased = static_cast<int> ((bits >> 23) & 0xffu);
+    if (biased != 0 && biased != 0xff)
+        return biased - 126;
+
+    int exponent = 0;
+    std::frexp (x, &exponent);
+    return exponent;
+}
+
 double LowLevelSmoother::addDither (double x, std::uint32_t& s) noexcept
 {
-    int exponent = 0;
-    std::frexp ((float) x, &exponent);
+    const auto exponent = binaryExponent ((float) x);
 
     s ^= s << 13;
     s ^= s >> 17;
     s ^= s << 5;
 
+    // 2^(exponent + 62), built in the bits (exponent + 62 lies in 62 - 149 .. 62 + 128, always a normal double).
+    const auto power = static_cast<std::uint64_t> (exponent + 62 + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &power, sizeof (scale));
+
     // A dither about 145 dB under the sample's own magnitude.
-    return x + std::ldexp (1.0, exponent + 62) * ((double) s - 2147483647.0) * 5.5e-36;
+    return x + scale * ((double) s - 2147483647.0) * 5.5e-36;
 }
 
-float LowLevelSmoother::processSample (ChannelState& state, float input, double threshold, double& previousSlope) noexcept
+float LowLevelSmoother::processSample (ChannelState& state, float input, double threshold, double quietStep,
+                                       double& previousSlope) noexcept
 {
     auto x = (double) input;
 
@@ -111,9 +137,9 @@ float LowLevelSmoother::processSample (ChannelState& state, float input, double 
     }
     else
     {
+        // + 0.001 |x| / T, with 0.001 / T worked out once per block (0 when T is 0).
         state.smoothing *= 0.999;
-        if (threshold > 0.0)
-            state.smoothing += 0.001 * std::abs (x) / threshold;
+        state.smoothing += quietStep * std::abs (x);
     }
 
     if (! (std::abs (u) > threshold) && ! (std::abs (previousSlope) > threshold))

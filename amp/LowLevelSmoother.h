@@ -41,9 +41,10 @@ private:
         std::uint32_t dither = 0;
     };
 
-    float processSample (ChannelState& state, float input, double threshold, double& previousSlope) noexcept;
+    float processSample (ChannelState& state, float input, double threshold, double quietStep, double& previousSlope) noexcept;
     static double selectSlope (const std::array<double, 6>& slopes) noexcept;
     static double addDither (double x, std::uint32_t& ditherState) noexcept;
+    static int binaryExponent (float x) noexcept;
 
     double sampleRate = 44100.0;
     std::array<ChannelState, maxChannels> channels {};

@@ -6,8 +6,8 @@
 
 NNModelBank::NNModelBank()
 {
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (highPassHz);
+    for (auto& highPass : highPasses)
+        highPass.setCutoff (sampleRate, highPassHz);
 }
 
 void NNModelBank::prepare (double newSampleRate, int newMaximumBlockSize)
@@ -15,13 +15,16 @@ void NNModelBank::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate;
     maximumBlockSize = newMaximumBlockSize;
 
-    highPass.reset();
-    highPass.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (1, maximumBlockSize)), 2 });
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (highPassHz);
+    for (auto& highPass : highPasses)
+    {
+        highPass.reset();
+        highPass.setCutoff (sampleRate, highPassHz);
+    }
 
     for (auto& smoother : gainSmoothers)
         resetGainSmoother (smoother);
+
+    highPassSettled = false;
 }
 
 juce::Result NNModelBank::loadModel (const char* modelText, size_t numBytes, int type, int size, bool resetAfterLoading)
@@ -34,15 +37,20 @@ juce::Result NNModelBank::loadModel (const char* modelText, size_t numBytes, int
     if (auto parsed = PreampModelWeights::parse (modelText, numBytes, *weights); parsed.failed())
         return parsed;
 
+    auto resting = std::make_unique<PreampRestingStates>();
+    resting->settle (*weights);
+
     networkType = type;
     sizeIndex = size;
-    loadModel (*weights, resetAfterLoading);
+    loadModel (*weights, resting.get(), resetAfterLoading);
+    parsedRestingStates = std::move (resting);
     return juce::Result::ok();
 }
 
-void NNModelBank::loadModel (const PreampModelWeights& weights, bool resetAfterLoading) noexcept
+void NNModelBank::loadModel (const PreampModelWeights& weights, const PreampRestingStates* resting, bool resetAfterLoading) noexcept
 {
     loading.exchange (true);
+    restingStates = resting;
 
     const auto delay = sampleRateRatio();
     for (auto& slot : slots)
@@ -64,14 +72,25 @@ void NNModelBank::reset() noexcept
     {
         auto& network = slots[channel].network;
         auto& smoother = gainSmoothers[channel];
-        network.reset();
         resetGainSmoother (smoother);
 
-        // A cleared LSTM state is not the state it settles into on silence:
-        // a few silent steps let the first real sample start from there.
+        // A cleared LSTM state is far from the state it settles into on
+        // silence; the resting state for this gain is where silence leaves it.
+        if (restingStates != nullptr)
+            restingStates->restore (network, smoother.getTargetValue());
+        else
+            network.reset();
+
+        float restingOutput = 0.0f;
         for (int i = 0; i < warmUpSteps; ++i)
-            network.process (0.0f, smoother.getTargetValue());
+            restingOutput = network.process (0.0f, smoother.getTargetValue());
+
+        // After a preparation the high-pass starts where a long silence leaves
+        // it: holding the networks' steady output, passing none of it on.
+        if (! highPassSettled)
+            highPasses[channel].settleOn (restingOutput);
     }
+    highPassSettled = true;
     loading.exchange (false);
 }
 
@@ -89,25 +108,57 @@ void NNModelBank::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = std::min (buffer.getNumChannels(), static_cast<int> (slots.size()));
     const auto numSamples = buffer.getNumSamples();
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto& network = slots[(size_t) channel].network;
-        auto& smoother = gainSmoothers[(size_t) channel];
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto gain = smoother.getNextValue();
-            samples[i] += network.process (samples[i], gain);
-        }
-    }
+    // Each channel: the sample plus the network's output, through the high-pass.
+    if (numChannels == 2)
+        runNetworks (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    else
+        for (int channel = 0; channel < numChannels; ++channel)
+            runNetwork (channel, buffer.getWritePointer (channel), numSamples);
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (auto& highPass : highPasses)
+        highPass.snapToZero();
+}
+
+void NNModelBank::runNetwork (int channel, float* samples, int numSamples) noexcept
+{
+    auto& network = slots[(size_t) channel].network;
+    auto& smoother = gainSmoothers[(size_t) channel];
+
+    // The network runs over stretches of samples with their gains laid out beside them.
+    constexpr int stretch = 64;
+    float gains[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = highPass.processSample (channel, samples[i]);
+        const auto count = std::min (stretch, numSamples - start);
+        for (int i = 0; i < count; ++i)
+            gains[i] = smoother.getNextValue();
+
+        network.processAddingAndFiltering (samples + start, gains, samples + start, count, highPasses[(size_t) channel]);
     }
-    highPass.snapToZero();
+}
+
+void NNModelBank::runNetworks (float* left, float* right, int numSamples) noexcept
+{
+    // Both channels' networks hold the same model: they run together, stretch by stretch.
+    constexpr int stretch = 64;
+    float leftGains[stretch];
+    float rightGains[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const auto count = std::min (stretch, numSamples - start);
+        for (int i = 0; i < count; ++i)
+        {
+            leftGains[i] = gainSmoothers[0].getNextValue();
+            rightGains[i] = gainSmoothers[1].getNextValue();
+        }
+
+        float* const samples[2] = { left + start, right + start };
+        const float* const gains[2] = { leftGains, rightGains };
+        PreampNetwork::processPairAddingAndFiltering (slots[0].network, slots[1].network, samples, gains, count,
+                                                      highPasses[0], highPasses[1]);
+    }
 }
 
 float NNModelBank::sampleRateRatio() const noexcept

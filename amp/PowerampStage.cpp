@@ -52,10 +52,8 @@ bool PowerampStage::isActive() const noexcept
 
 void PowerampStage::processFilters (juce::AudioBuffer<float>& buffer) noexcept
 {
-    juce::dsp::AudioBlock<float> block (buffer);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    resonanceFilter.process (context);
-    presenceFilter.process (context);
+    // Resonance, then presence, in one pass.
+    PerChannelFilter::processInSeries<2> ({ &resonanceFilter, &presenceFilter }, juce::dsp::AudioBlock<float> (buffer));
 }
 
 void PowerampStage::setResonance (float knobValue) noexcept

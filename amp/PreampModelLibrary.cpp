@@ -57,7 +57,11 @@ PreampModelLibrary::PreampModelLibrary (ResourceLookup lookup)
         auto weights = std::make_unique<PreampModelWeights>();
         entry.result = PreampModelWeights::parse (text, static_cast<size_t> (numBytes), *weights);
         if (entry.result.wasOk())
+        {
+            entry.restingStates = std::make_unique<PreampRestingStates>();
+            entry.restingStates->settle (*weights);
             entry.weights = std::move (weights);
+        }
         else
             entry.result = juce::Result::fail (juce::String (name) + ": " + entry.result.getErrorMessage());
     }
@@ -83,6 +87,11 @@ float PreampModelLibrary::getOutputGainDb (Model model) noexcept
 const PreampModelWeights* PreampModelLibrary::getWeights (Model model) const noexcept
 {
     return entries[indexOf (model)].weights.get();
+}
+
+const PreampRestingStates* PreampModelLibrary::getRestingStates (Model model) const noexcept
+{
+    return entries[indexOf (model)].restingStates.get();
 }
 
 juce::Result PreampModelLibrary::getLoadResult (Model model) const

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "PreampModelWeights.h"
+#include "PreampRestingStates.h"
 
 #include <array>
 #include <memory>
 
-/** The four built-in preamp models, found by resource name and parsed once
-    when the library is built, so that switching models on the audio thread
-    only copies weights that are ready.
+/** The four built-in preamp models, found by resource name, parsed and
+    settled (their resting states found) once when the library is built, so
+    that switching models on the audio thread only copies what is ready.
 
     Which model plays, and its output gain, follows the boost and power-amp
     switches:
@@ -38,6 +39,9 @@ public:
     /** The parsed weights, or nullptr when the model was missing or did not parse. */
     const PreampModelWeights* getWeights (Model model) const noexcept;
 
+    /** The model's resting states, or nullptr when the model is unavailable. */
+    const PreampRestingStates* getRestingStates (Model model) const noexcept;
+
     /** Why a model is unavailable (ok when it loaded). */
     juce::Result getLoadResult (Model model) const;
 
@@ -45,6 +49,7 @@ private:
     struct Entry
     {
         std::unique_ptr<PreampModelWeights> weights;
+        std::unique_ptr<PreampRestingStates> restingStates;
         juce::Result result { juce::Result::ok() };
     };
 

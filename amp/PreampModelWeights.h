@@ -19,10 +19,10 @@ struct PreampModelWeights
     static constexpr int numUnits = 32;
     static constexpr int numGateColumns = 4 * numUnits;
 
-    alignas (32) std::array<float, numInputs * numGateColumns> inputKernel {};
-    alignas (32) std::array<float, numUnits * numGateColumns> recurrentKernel {};
-    alignas (32) std::array<float, numGateColumns> bias {};
-    alignas (32) std::array<float, numUnits> denseKernel {};
+    alignas (64) std::array<float, numInputs * numGateColumns> inputKernel {};
+    alignas (64) std::array<float, numUnits * numGateColumns> recurrentKernel {};
+    alignas (64) std::array<float, numGateColumns> bias {};
+    alignas (64) std::array<float, numUnits> denseKernel {};
     float denseBias = 0.0f;
 
     /** Reads a model text (JSON). On success fills `weights`; on failure

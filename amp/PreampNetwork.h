@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LstmStepKernel.h"
+#include "PreampNetworkKernel.h"
 
 /** The preamp network for one channel: an LSTM of 32 units on [sample, gain]
     followed by a dense layer to one output, with sample-rate correction.
@@ -21,7 +21,8 @@ class PreampNetwork
 {
 public:
     /** The longest delay the state history holds (sample rates up to 16 x 44.1 kHz). */
-    static constexpr int maxDelaySamples = 16;
+    static constexpr int maxDelaySamples = PreampNetworkState::maxDelaySamples;
+    static constexpr int numUnits = PreampModelWeights::numUnits;
 
     PreampNetwork();
 
@@ -36,34 +37,42 @@ public:
     /** Clears the state and the delayed states. */
     void reset() noexcept;
 
+    /** Puts the network into a state it would hold after a long steady input:
+        the fed-back state and every delayed state become (h, c). */
+    void setSteadyState (const float* h, const float* c) noexcept;
+
+    /** The state the next step reads. */
+    const float* getHiddenState() const noexcept { return state.fed.h; }
+    const float* getCellState() const noexcept { return state.fed.c; }
+
     /** One sample through the network; returns the dense layer's output. */
     float process (float sample, float gain) noexcept;
 
-    /** Chooses the kernels (the fastest ones by default; tests compare them). */
-    void setKernels (LstmStepKernel::Function stepKernel, LstmStepKernel::DenseFunction denseKernel) noexcept
-    {
-        step = stepKernel;
-        dense = denseKernel;
-    }
+    /** numSamples samples, each with its gain input, through the network;
+        the dense layer's outputs go to `outputs` (which may be `samples`). */
+    void process (const float* samples, const float* gains, float* outputs, int numSamples) noexcept;
+
+    /** The same, but what goes to `outputs` is each sample plus the
+        network's output, through the high-pass. */
+    void processAddingAndFiltering (const float* samples, const float* gains, float* outputs, int numSamples,
+                                    TptHighPass& highPass) noexcept;
+
+    /** Two networks that hold the same weights (the two channels of a model
+        bank) over numSamples samples each, as processAddingAndFiltering on
+        each; where the kernel can, both run in one pass that loads every
+        weight once for the two. */
+    static void processPairAddingAndFiltering (PreampNetwork& first, PreampNetwork& second, float* const samples[2],
+                                               const float* const gains[2], int numSamples,
+                                               TptHighPass& firstHighPass, TptHighPass& secondHighPass) noexcept;
+
+    /** Chooses the kernel (the fastest one by default; tests compare them). */
+    void setKernel (PreampNetworkKernel::Function newKernel) noexcept { kernel = newKernel; }
+    PreampNetworkKernel::Function getKernel() const noexcept { return kernel; }
 
 private:
-    static constexpr int numUnits = PreampModelWeights::numUnits;
-
-    struct State
-    {
-        alignas (32) float h[numUnits] {};
-        alignas (32) float c[numUnits] {};
-    };
-
-    void feedBackDelayedState() noexcept;
-
     PreampModelWeights weights;
-    LstmStepKernel::Function step;
-    LstmStepKernel::DenseFunction dense;
-    State state;
-    State history[maxDelaySamples];
-    int historyLength = 1;      // m = ceil (D): states kept, newest at writeIndex
-    int writeIndex = 0;
-    float olderWeight = 1.0f;   // a: weight of s[n - (m - 1)]
+    PreampNetworkKernel::Weights kernelWeights;
+    PreampNetworkKernel::Function kernel;
+    PreampNetworkState state;
     float delay = 1.0f;
 };

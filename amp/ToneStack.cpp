@@ -2,9 +2,9 @@
 
 void ToneStack::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    lowFilter.process (context);
-    midFilter.process (context);
-    highFilter.process (context);
+    // Low shelf, peak, high shelf, in one pass.
+    if (! context.isBypassed)
+        PerChannelFilter::processInSeries<3> ({ &lowFilter, &midFilter, &highFilter }, context.getOutputBlock());
 }
 
 void ToneStack::reset()

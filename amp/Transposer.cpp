@@ -40,5 +40,5 @@ void Transposer::restartStream() noexcept
 
 float Transposer::ratioForSemitones (int semitones) noexcept
 {
-    return std::pow (2.0f, (float) semitones / 12.0f);
+    return BungeePitchShifter::ratioForSemitones (semitones);
 }

@@ -47,7 +47,7 @@ juce::Result VontraNNDistortionFullGain::selectModel (bool boostOn, bool powerAm
     if (weights == nullptr)
         return library.getLoadResult (model);
 
-    loadModel (*weights, loadBoth);
+    loadModel (*weights, library.getRestingStates (model), loadBoth);
 
     const auto gainDb = PreampModelLibrary::getOutputGainDb (model);
     outputGainDb[activeBank] = gainDb;
@@ -56,12 +56,13 @@ juce::Result VontraNNDistortionFullGain::selectModel (bool boostOn, bool powerAm
     return juce::Result::ok();
 }
 
-void VontraNNDistortionFullGain::loadModel (const PreampModelWeights& weights, bool loadBoth) noexcept
+void VontraNNDistortionFullGain::loadModel (const PreampModelWeights& weights, const PreampRestingStates* resting,
+                                             bool loadBoth) noexcept
 {
     activeBank = static_cast<juce::uint8> (1 - activeBank);
-    banks[activeBank].loadModel (weights, true);
+    banks[activeBank].loadModel (weights, resting, true);
     if (loadBoth)
-        banks[1u - activeBank].loadModel (weights, true);
+        banks[1u - activeBank].loadModel (weights, resting, true);
     crossfadePending = true;
 }
 
@@ -88,13 +89,9 @@ float VontraNNDistortionFullGain::gainFromDecibels (float decibels) noexcept
 
 void VontraNNDistortionFullGain::compress (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, PeakCompressor::maxChannels);
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            samples[i] = compressor.processSample (channel, samples[i]);
-    }
+        compressor.process (channel, buffer.getWritePointer (channel), buffer.getNumSamples());
 }
 
 void VontraNNDistortionFullGain::runBank (int bankIndex, juce::AudioBuffer<float>& buffer) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NNModelBank.h"
+#include "PeakCompressor.h"
 #include "PreampModelLibrary.h"
 
 /** The preamp's distortion: a compressor in front of the neural preamp model,
@@ -28,9 +29,10 @@ public:
         unavailable; the banks then keep what they hold. */
     juce::Result selectModel (bool boostOn, bool powerAmpOn, bool loadBoth);
 
-    /** Flips the active bank, loads the weights into it (and with loadBoth
-        into the other bank too) and crossfades on the next block. */
-    void loadModel (const PreampModelWeights& weights, bool loadBoth) noexcept;
+    /** Flips the active bank, loads the weights and their resting states
+        into it (and with loadBoth into the other bank too) and crossfades on
+        the next block. */
+    void loadModel (const PreampModelWeights& weights, const PreampRestingStates* resting, bool loadBoth) noexcept;
 
     /** Processes the block in place (audio thread). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
@@ -57,7 +59,7 @@ private:
     std::array<float, 2> outputGainDb { 0.0f, 0.0f };
     float compressorThresholdAtPreparationDb = 0.0f;
     float gainRange = 10.0f;
-    juce::dsp::Compressor<float> compressor;
+    PeakCompressor compressor;
     std::array<NNModelBank, 2> banks;
     juce::uint8 activeBank = 0;
     bool crossfadePending = false;

@@ -53,7 +53,7 @@ namespace
         juce::AudioBuffer<float> block;
         juce::MidiBuffer midi;
 
-        Rig (int inputs, bool monoInput, int transpose)
+        Rig (int inputs, bool monoInput, int transpose, float gateThresholdDb = -100.0f)
         {
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputs));
@@ -61,6 +61,7 @@ namespace
             processor.setBusesLayout (layout);
             setPlain (processor, "mono-input", monoInput ? 1.0f : 0.0f);
             setPlain (processor, "input-transpose", (float) transpose);
+            setPlain (processor, "gate-threshold", gateThresholdDb);
             processor.prepareToPlay (sampleRate, blockSize);
             block.setSize (2, blockSize);
 
@@ -82,9 +83,9 @@ namespace
         }
     };
 
-    void runMinute (benchmark::State& state, int inputs, bool monoInput, int transpose)
+    void runMinute (benchmark::State& state, int inputs, bool monoInput, int transpose, float gateThresholdDb = -100.0f)
     {
-        Rig rig (inputs, monoInput, transpose);
+        Rig rig (inputs, monoInput, transpose, gateThresholdDb);
         const auto numBlocks = guitarMinute().getNumSamples() / blockSize;
 
         for (auto _ : state)
@@ -100,10 +101,12 @@ namespace
 static void AmpChainMonoInput (benchmark::State& state) { runMinute (state, 2, true, 0); }
 static void AmpChainMonoInputTransposed (benchmark::State& state) { runMinute (state, 2, true, 5); }
 static void AmpChainStereoInput (benchmark::State& state) { runMinute (state, 2, false, 0); }
+static void AmpChainMonoInputGated (benchmark::State& state) { runMinute (state, 2, true, 0, -60.0f); }
 
 BENCHMARK (AmpChainMonoInput)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (AmpChainMonoInputTransposed)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (AmpChainStereoInput)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (AmpChainMonoInputGated)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 /** The audio callback in which the boost switch changes: it swaps prepared model
     weights and starts a crossfade. A 128-sample block at 48 kHz lasts 2667 us. */

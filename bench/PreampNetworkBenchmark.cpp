@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include "FastestBlock.h"
 #include "NNModelBank.h"
 #include "PreampNetwork.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Speed of the preamp network per sample: the LSTM of 32 units on two inputs
 // and the dense output, as the plug-in runs it for every sample of every
@@ -36,69 +39,96 @@ namespace
         return x;
     }
 
-    void runNetwork (benchmark::State& state, LstmStepKernel::Function kernel, LstmStepKernel::DenseFunction dense, float delay)
+    void runNetwork (benchmark::State& state, PreampNetworkKernel::Function kernel, float delay)
     {
         if (kernel == nullptr)
         {
-            state.SkipWithError ("this CPU lacks AVX2/FMA");
+            state.SkipWithError ("this CPU lacks the instructions of this kernel");
             return;
         }
         PreampNetwork network;
-        network.setKernels (kernel, dense);
+        network.setKernel (kernel);
         network.setWeights (benchmarkWeights());
         network.prepare (delay);
         const auto input = guitarLikeInput();
-        float sum = 0.0f;
+        const std::vector<float> gains (input.size(), 0.5f);
+        std::vector<float> output (input.size());
+        const juce::ScopedNoDenormals noDenormals; // as on the audio thread
+
+        FastestBlock fastest;
         for (auto _ : state)
         {
-            for (const auto x : input)
-                sum += network.process (x, 0.5f);
-            benchmark::DoNotOptimize (sum);
+            fastest.start();
+            network.process (input.data(), gains.data(), output.data(), blockSize);
+            benchmark::DoNotOptimize (output.data());
+            benchmark::ClobberMemory();
+            fastest.stop();
         }
         state.SetItemsProcessed (state.iterations() * blockSize);
-        // Seconds per sample (shown with an SI prefix: "n" is nanoseconds).
         state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["fastest_per_sample"] = fastest.perItem (blockSize);
     }
 
-    void PreampNetworkBest (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::best(), LstmStepKernel::bestDense(), 1.0f);
-    }
-    void PreampNetworkAvx2Fma (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::avx2Fma(), LstmStepKernel::avx2FmaDense(), 1.0f);
-    }
-    void PreampNetworkPortable (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::portable(), LstmStepKernel::portableDense(), 1.0f);
-    }
-    void PreampNetworkBestAt96kHz (benchmark::State& state)
-    {
-        runNetwork (state, LstmStepKernel::best(), LstmStepKernel::bestDense(), 96000.0f / 44100.0f);
-    }
+    constexpr float delayAt48kHz = 48000.0f / 44100.0f;
+    constexpr float delayAt96kHz = 96000.0f / 44100.0f;
 
-    void ModelBankStereoBlock (benchmark::State& state)
+    void PreampNetworkBest (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::best(), 1.0f); }
+    void PreampNetworkAvx512 (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx512(), 1.0f); }
+    void PreampNetworkAvx2Fma (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx2Fma(), 1.0f); }
+    void PreampNetworkPortable (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::portable(), 1.0f); }
+    void PreampNetworkAvx512At48kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx512(), delayAt48kHz); }
+    void PreampNetworkAvx2FmaAt48kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::avx2Fma(), delayAt48kHz); }
+    void PreampNetworkPortableAt48kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::portable(), delayAt48kHz); }
+    void PreampNetworkBestAt96kHz (benchmark::State& state) { runNetwork (state, PreampNetworkKernel::best(), delayAt96kHz); }
+
+    /** A model bank at 48 kHz on one or two channels, high-pass included:
+        time per sample of one channel. */
+    void runBank (benchmark::State& state, int numChannels)
     {
         NNModelBank bank;
         bank.prepare (48000.0, blockSize);
-        bank.loadModel (benchmarkWeights(), true);
+        const auto weights = benchmarkWeights();
+        PreampRestingStates resting;
+        resting.settle (weights);
+        bank.loadModel (weights, &resting, true);
         bank.setGainTarget (0.5f);
         const auto input = guitarLikeInput();
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        const juce::ScopedNoDenormals noDenormals;
+
+        FastestBlock fastest;
         for (auto _ : state)
         {
-            for (int channel = 0; channel < 2; ++channel)
+            for (int channel = 0; channel < numChannels; ++channel)
                 buffer.copyFrom (channel, 0, input.data(), blockSize);
+            fastest.start();
             bank.process (buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            fastest.stop();
         }
-        state.SetItemsProcessed (state.iterations() * blockSize * 2);
+        const auto channelSamples = static_cast<double> (blockSize * numChannels);
+        state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * channelSamples,
+                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["fastest_per_sample"] = fastest.perItem (channelSamples);
     }
+
+    void ModelBankMonoBlock (benchmark::State& state) { runBank (state, 1); }
+    void ModelBankStereoBlock (benchmark::State& state) { runBank (state, 2); }
 }
 
-BENCHMARK (PreampNetworkBest);
-BENCHMARK (PreampNetworkAvx2Fma);
-BENCHMARK (PreampNetworkPortable);
-BENCHMARK (PreampNetworkBestAt96kHz);
-BENCHMARK (ModelBankStereoBlock);
+// On a shared machine the fastest repetition is the truest figure: run with
+// --benchmark_repetitions=N and read the "_min" line.
+#define KESTROVAN_NETWORK_BENCHMARK(name) \
+    BENCHMARK (name)->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkBest);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx512);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx2Fma);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkPortable);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx512At48kHz);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkAvx2FmaAt48kHz);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkPortableAt48kHz);
+KESTROVAN_NETWORK_BENCHMARK (PreampNetworkBestAt96kHz);
+KESTROVAN_NETWORK_BENCHMARK (ModelBankMonoBlock);
+KESTROVAN_NETWORK_BENCHMARK (ModelBankStereoBlock);

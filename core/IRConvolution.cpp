@@ -1,6 +1,7 @@
 #include "IRConvolution.h"
 
 #include "EngineResources.h"
+#include "ImpulseResponseLoader.h"
 
 IRConvolution::IRConvolution()
 {
@@ -17,15 +18,15 @@ void IRConvolution::setResponseData (const void* wavData, size_t sizeInBytes)
 
 void IRConvolution::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    if (responseData != nullptr && responseSize > 0)
-        convolution.loadImpulseResponse (responseData, responseSize, juce::dsp::Convolution::Stereo::yes,
-                                         juce::dsp::Convolution::Trim::no, 0,
-                                         juce::dsp::Convolution::Normalise::no);
+    // Stereo, whole length, not normalised: resampled and scaled by the rate ratio.
+    const auto response = ImpulseResponseLoader::load (responseData, responseSize, spec.sampleRate, true, false);
+    convolution.prepare (spec, response.getNumSamples(), headSizeInSamples, false);
 
-    convolution.prepare (spec);
+    if (response.getNumSamples() > 0)
+        convolution.loadResponse (response);
 }
 
-void IRConvolution::process (juce::AudioBuffer<float>& buffer)
+void IRConvolution::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::dsp::AudioBlock<float> block (buffer);
     convolution.process (juce::dsp::ProcessContextReplacing<float> (block));

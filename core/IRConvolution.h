@@ -1,10 +1,15 @@
 #pragma once
 
+#include "ImpulseResponseConvolution.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 /** The studio-environment room: the program's output convolved with a fixed
-    stereo room response, then raised by 5 dB. The response is loaded and
-    resampled to the device rate on the convolution's own loader thread. */
+    stereo room response, then raised by 5 dB. The response is decoded and
+    resampled to the device rate while the room is prepared, so it is in
+    place from the first block on; processing allocates nothing. The room's
+    first 4096 samples run in block-sized partitions, the rest in partitions
+    of 4096 (zero latency throughout). */
 class IRConvolution
 {
 public:
@@ -14,18 +19,20 @@ public:
         instead of the embedded one. The bytes must outlive this object. */
     void setResponseData (const void* wavData, size_t sizeInBytes);
 
-    /** Loads the room response (asynchronously), then prepares the convolution. */
+    /** Loads the room response, resampled to the spec's rate, and prepares the convolution. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Audio thread: convolves the whole buffer in place, then applies +5 dB;
-        the gain applies also while the response is still loading. */
-    void process (juce::AudioBuffer<float>& buffer);
+    /** Audio thread: convolves the whole buffer in place, then applies +5 dB
+        (the gain also applies when there is no response). */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    int getResponseLength() const noexcept { return convolution.getResponseLength(); }
 
     static constexpr int headSizeInSamples = 4096;
     static constexpr float roomGain = 1.7782794f; // +5 dB
 
 private:
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { headSizeInSamples } };
+    ImpulseResponseConvolution convolution;
     const void* responseData = nullptr;
     size_t responseSize = 0;
 

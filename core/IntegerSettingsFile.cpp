@@ -1,20 +1,38 @@
 #include "IntegerSettingsFile.h"
 
+#include "AtomicFileWriter.h"
+#include "CheckedXmlParser.h"
+
 IntegerSettingsFile::IntegerSettingsFile (juce::File file, const juce::String& rootTag)
     : settingsFile (std::move (file))
 {
     createIfMissing (settingsFile, rootTag);
 
-    root = juce::XmlDocument::parse (settingsFile);
+    auto parsed = CheckedXmlParser::parseFile (settingsFile);
+    root = std::move (parsed.element);
     loadFailed = (root == nullptr);
+
+    if (loadFailed)
+    {
+        loadError = "The settings file \"" + settingsFile.getFullPathName() + "\" could not be read, so it is "
+                    "left as it is and no setting is stored in it. " + parsed.result.getErrorMessage();
+        juce::Logger::writeToLog (loadError);
+    }
+}
+
+bool IntegerSettingsFile::isAbsent (const juce::File& file)
+{
+    // An empty file holds no setting: it is what an interrupted first save of
+    // earlier versions left behind.
+    return ! file.exists() || (file.existsAsFile() && file.getSize() == 0);
 }
 
 void IntegerSettingsFile::createIfMissing (const juce::File& file, const juce::String& rootTag)
 {
     file.getParentDirectory().createDirectory();
 
-    if (! file.existsAsFile() && file.create().wasOk())
-        juce::XmlElement (rootTag).writeTo (file);
+    if (isAbsent (file))
+        AtomicFileWriter::write (file, juce::XmlElement (rootTag).toString());
 }
 
 int IntegerSettingsFile::getIntValue (const juce::String& key) const
@@ -42,21 +60,23 @@ void IntegerSettingsFile::setIntValue (const juce::String& key, int value)
     root->setAttribute (key, value);
 
     // Written beside the file and renamed over it: a crash never leaves half a file.
-    juce::TemporaryFile temporary (settingsFile);
-    if (root->writeTo (temporary.getFile()))
-        temporary.overwriteTargetFileWithTemporary();
+    AtomicFileWriter::write (settingsFile, root->toString());
 }
 
 bool IntegerSettingsFile::reloadFromDisk()
 {
     // Another process may have written its own keys since we read the file.
-    if (! settingsFile.existsAsFile())
+    if (isAbsent (settingsFile))
         return true;
 
-    auto onDisk = juce::XmlDocument::parse (settingsFile);
-    if (onDisk == nullptr)
+    auto onDisk = CheckedXmlParser::parseFile (settingsFile);
+    if (onDisk.element == nullptr)
+    {
+        juce::Logger::writeToLog ("The settings file \"" + settingsFile.getFullPathName() + "\" was changed into "
+                                  "something unreadable, so it is left as it is. " + onDisk.result.getErrorMessage());
         return false;
+    }
 
-    root = std::move (onDisk);
+    root = std::move (onDisk.element);
     return true;
 }

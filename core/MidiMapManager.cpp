@@ -1,11 +1,11 @@
 #include "MidiMapManager.h"
 
+#include "AtomicFileWriter.h"
+#include "CheckedXmlParser.h"
 #include "PluginParameters.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
 struct MidiMapManager::Snapshot
 {
@@ -45,8 +45,9 @@ namespace
     /** Characters kept as they are inside an escaped name; '.' starts an escape. */
     bool isKeptWhenEscaped (juce::juce_wchar c) { return isAsciiLetter (c) || isAsciiDigit (c) || c == '_' || c == '-'; }
 
-    /** A name every XML reader takes, whatever its locale: ASCII only, starting
-        with a letter or "_", then letters, digits, "_", "-" and ".". */
+    /** A name that every XML reader takes as an attribute name, JUCE's and
+        expat's alike: ASCII only, starting with a letter, "_" or ":", then
+        letters, digits, "_", ":", "-" and ".". */
     bool isPlainXmlName (const juce::String& name)
     {
         if (name.isEmpty())
@@ -54,13 +55,13 @@ namespace
 
         auto p = name.getCharPointer();
         const auto first = p.getAndAdvance();
-        if (! (isAsciiLetter (first) || first == '_'))
+        if (! (isAsciiLetter (first) || first == '_' || first == ':'))
             return false;
 
         while (! p.isEmpty())
         {
             const auto c = p.getAndAdvance();
-            if (! (isKeptWhenEscaped (c) || c == '.'))
+            if (! (isKeptWhenEscaped (c) || c == '.' || c == ':'))
                 return false;
         }
         return true;
@@ -96,41 +97,6 @@ namespace
         if (juce::File::isAbsolutePath (fromEnvironment))
             return juce::File (fromEnvironment);
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    }
-
-    /** Replaces the file by one holding text, through a temporary file in the
-        same folder that is synced and renamed over it, so that a crash or a
-        full disk leaves either the old file or the new one. */
-    bool replaceFileAtomically (const juce::File& file, const juce::String& text)
-    {
-        const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-        const auto temporaryPath = temporary.getFile().getFullPathName();
-
-        const int descriptor = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (descriptor < 0)
-            return false;
-
-        const auto* data = text.toRawUTF8();
-        auto remaining = text.getNumBytesAsUTF8();
-        bool written = true;
-        while (remaining > 0)
-        {
-            const auto count = ::write (descriptor, data, remaining);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-            {
-                written = false;
-                break;
-            }
-            data += count;
-            remaining -= (size_t) count;
-        }
-
-        written = (::fsync (descriptor) == 0) && written;
-        written = (::close (descriptor) == 0) && written;
-
-        return written && ::rename (temporaryPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
     }
 }
 
@@ -227,11 +193,21 @@ void MidiMapManager::initialiseMapFile()
     if (! mapFolder.isDirectory())
         mapFolder.createDirectory();
 
-    if (! mapFile.existsAsFile())
-        replaceFileAtomically (mapFile, juce::XmlElement (productName + rootTagSuffix).toString());
+    if (! mapFile.exists())
+        AtomicFileWriter::write (mapFile, juce::XmlElement (productName + rootTagSuffix).toString());
 
-    mapXml = juce::parseXML (mapFile);
+    auto parsed = CheckedXmlParser::parseFile (mapFile);
+    mapXml = std::move (parsed.element);
     hasError = (mapXml == nullptr);
+
+    if (hasError)
+    {
+        // Reported, and never written: the user's own map stays as it is.
+        fileErrorMessage = "The MIDI map \"" + mapFile.getFullPathName() + "\" could not be read, so MIDI "
+                           "assignments are not saved until it is repaired or removed. "
+                           + parsed.result.getErrorMessage();
+        juce::Logger::writeToLog (fileErrorMessage);
+    }
 }
 
 void MidiMapManager::loadMappings()
@@ -246,6 +222,15 @@ void MidiMapManager::loadMappings()
     {
         const auto target = attributeNameToTarget (mapXml->getAttributeName (i));
         const auto key = mapXml->getAttributeValue (i);
+
+        // A target keeps one key: of two spellings of one target, the later counts.
+        const auto previous = targetToKey.find (target);
+        if (previous != targetToKey.end() && previous->second.isNotEmpty())
+        {
+            const auto previousKey = keyToTarget.find (previous->second);
+            if (previousKey != keyToTarget.end() && previousKey->second == target)
+                previousKey->second = {};
+        }
 
         targetToKey[target] = key;
         if (key.isNotEmpty())
@@ -403,8 +388,39 @@ void MidiMapManager::showKeyOnMenu (const juce::String& target, const juce::Stri
 
 void MidiMapManager::setAttribute (const juce::String& target, const juce::String& key)
 {
-    if (mapXml != nullptr)
-        mapXml->setAttribute (juce::Identifier (targetToAttributeName (target)), key);
+    if (mapXml == nullptr)
+        return;
+
+    const auto name = targetToAttributeName (target);
+
+    int spellings = 0;
+    for (int i = 0; i < mapXml->getNumAttributes(); ++i)
+        if (attributeNameToTarget (mapXml->getAttributeName (i)) == target)
+            ++spellings;
+
+    if (spellings == 0 || (spellings == 1 && mapXml->hasAttribute (name)))
+    {
+        mapXml->setAttribute (juce::Identifier (name), key);
+        return;
+    }
+
+    // The target is in the file under another spelling (an earlier escaped
+    // form) or more than once: one attribute takes the place of the first, so
+    // that no other copy can bring an old key back after a restart.
+    std::vector<std::pair<juce::String, juce::String>> attributes;
+    bool placed = false;
+    for (int i = 0; i < mapXml->getNumAttributes(); ++i)
+    {
+        const auto existing = mapXml->getAttributeName (i);
+        if (attributeNameToTarget (existing) != target)
+            attributes.emplace_back (existing, mapXml->getAttributeValue (i));
+        else if (! std::exchange (placed, true))
+            attributes.emplace_back (name, key);
+    }
+
+    mapXml->removeAllAttributes();
+    for (const auto& [attributeName, value] : attributes)
+        mapXml->setAttribute (juce::Identifier (attributeName), value);
 }
 
 void MidiMapManager::writeMapFile()
@@ -413,7 +429,7 @@ void MidiMapManager::writeMapFile()
     if (hasError || mapXml == nullptr)
         return;
 
-    replaceFileAtomically (mapFile, mapXml->toString());
+    AtomicFileWriter::write (mapFile, mapXml->toString());
 }
 
 //==============================================================================

@@ -73,6 +73,8 @@ public:
     /** True when the map file could not be created, read or parsed; the file is
         then never written, so nothing the user had is overwritten. */
     bool hasFileError() const { return hasError; }
+    /** What is wrong with the map file, for the user; empty without an error. */
+    const juce::String& getFileErrorMessage() const { return fileErrorMessage; }
 
     /** The key of a target, or "---" when it has none. */
     juce::String getMidiKeyForTarget (const juce::String& target) const;
@@ -104,8 +106,9 @@ public:
     void registerMidiMenu (const juce::String& target, juce::Component* menu);
 
     /** Attribute names are the targets; targets that are not plain XML names
-        (preset names with quotes, brackets, accents...) are written in an
-        escaped form that reads back to the same target. */
+        (preset names with blanks, quotes, brackets, accents...) are written in
+        an escaped form that reads back to the same target. Writing a target
+        leaves exactly one attribute for it, whatever spellings were there. */
     static juce::String targetToAttributeName (const juce::String& target);
     static juce::String attributeNameToTarget (const juce::String& attributeName);
 
@@ -137,6 +140,7 @@ private:
     juce::File mapFile;
     std::unique_ptr<juce::XmlElement> mapXml;
     bool hasError = false;
+    juce::String fileErrorMessage;
 
     std::atomic<const Snapshot*> currentSnapshot { nullptr };
     mutable std::atomic<int> activeReaders { 0 };

@@ -1,28 +1,11 @@
 #include "PresetFileName.h"
 
-namespace
-{
-    bool containsControlCharacter (const juce::String& name)
-    {
-        for (auto character : name)
-            if (character < 0x20 || character == 0x7f)
-                return true;
-
-        return false;
-    }
-
-    juce::String describeForbiddenCharacters()
-    {
-        juce::StringArray shown;
-        for (auto character : PresetFileName::forbiddenCharacters)
-            shown.add (juce::String::charToString (character));
-
-        return shown.joinIntoString (" ");
-    }
-}
+#include "ControlCharacters.h"
 
 juce::Result PresetFileName::validate (const juce::String& name)
 {
+    static_assert (maximumNameBytes + 4 == maximumFileNameBytes, "the extension is four bytes long");
+
     if (name.trim().isEmpty())
         return juce::Result::fail ("Please enter a preset name.");
 
@@ -32,15 +15,18 @@ juce::Result PresetFileName::validate (const juce::String& name)
     if (name.startsWithChar ('~'))
         return juce::Result::fail ("A preset name cannot start with \"~\".");
 
-    if (containsControlCharacter (name))
-        return juce::Result::fail ("A preset name cannot contain control characters.");
+    if (ControlCharacters::containsAny (name))
+        return juce::Result::fail ("A preset name cannot contain control characters, line separators or "
+                                   "text-direction marks.");
 
-    if (name.containsAnyOf (forbiddenCharacters))
-        return juce::Result::fail ("A preset name cannot contain any of these characters: "
-                                   + describeForbiddenCharacters());
+    if (name.containsAnyOf (separatorCharacters))
+        return juce::Result::fail ("A preset name cannot contain \"/\" or \"\\\".");
 
-    if ((int) (name + extension).getNumBytesAsUTF8() > maximumFileNameBytes)
-        return juce::Result::fail ("The preset name is too long.");
+    const auto bytes = (int) name.getNumBytesAsUTF8();
+    if (bytes > maximumNameBytes)
+        return juce::Result::fail ("The preset name is too long: it takes " + juce::String (bytes)
+                                   + " bytes, and at most " + juce::String (maximumNameBytes)
+                                   + " fit in a file name (letters outside A-Z take two to four).");
 
     return juce::Result::ok();
 }

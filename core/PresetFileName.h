@@ -3,20 +3,25 @@
 #include <juce_core/juce_core.h>
 
 /** The rules that turn a preset name into the file that holds the preset:
-    the name followed by ".xml", directly inside the presets folder. A name
-    that could reach another folder, hide the file or that some file system
-    refuses is rejected with a message the user can act on. */
+    the name followed by ".xml", directly inside the presets folder. The name
+    is used as the user typed it; only what could reach another folder, hide
+    the file, break the file system or disguise the name is refused, with a
+    message the user can act on: the separators "/" and "\", control
+    characters (see ControlCharacters), an empty name, "." and "..", a leading
+    "~" and a name too long for a file name. */
 class PresetFileName
 {
 public:
     static inline const juce::String extension { ".xml" };
 
-    /** Characters refused beside control characters: path separators, the
-        modified mark "*" and the characters that common file systems refuse. */
-    static inline const juce::String forbiddenCharacters { "/\\:*?\"<>|" };
+    /** Path separators on any system the presets folder may be shared with. */
+    static inline const juce::String separatorCharacters { "/\\" };
 
     /** Longest file name (in UTF-8 bytes, extension included) file systems accept. */
     static constexpr int maximumFileNameBytes = 255;
+
+    /** Longest preset name in UTF-8 bytes: the file name less the extension. */
+    static constexpr int maximumNameBytes = maximumFileNameBytes - 4;
 
     /** Ok for a usable name, otherwise a failure that says what is wrong. */
     static juce::Result validate (const juce::String& name);

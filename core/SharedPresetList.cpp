@@ -1,5 +1,8 @@
 #include "SharedPresetList.h"
 
+#include "AtomicFileWriter.h"
+#include "CheckedXmlParser.h"
+
 SharedPresetList& SharedPresetList::getInstance()
 {
     static SharedPresetList instance;
@@ -24,7 +27,19 @@ juce::File SharedPresetList::getPresetsFolder()
 
 juce::Array<juce::File> SharedPresetList::scanPresetsFolder()
 {
-    auto found = getPresetsFolder().findChildFiles (juce::File::findFiles, false, "*.xml");
+    const auto folder = getPresetsFolder();
+
+    // What saves killed half-way left behind goes with the next look at the folder.
+    AtomicFileWriter::removeStaleTemporaries (folder);
+
+    auto found = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+
+    // A name no state can hold would make the host's saved state unreadable
+    // once the preset is loaded: such a file is not offered.
+    found.removeIf ([] (const juce::File& file)
+    {
+        return ! CheckedXmlParser::canHoldText (file.getFileNameWithoutExtension());
+    });
 
     struct ByNameIgnoringCase
     {

@@ -18,7 +18,9 @@ public:
     static juce::File getPresetsFolder();
 
     /** The "*.xml" files directly inside the presets folder, sorted by name
-        without regard to letter case (scans come back unsorted on Linux). */
+        without regard to letter case (scans come back unsorted on Linux).
+        Files whose names XML cannot hold (most control characters) are left
+        out. Removes the temporary files of saves that were killed. */
     static juce::Array<juce::File> scanPresetsFolder();
 
     /** Recursive; whoever holds it takes no other lock. */

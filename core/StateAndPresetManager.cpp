@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "BinaryXmlContainer.h"
+#include "BoundedFileReader.h"
 #include "HostType.h"
 #include "PresetFileName.h"
 #include "PresetManagerComponent.h"
@@ -17,13 +18,6 @@ namespace StateKeys
     static const juce::String firstLoadProTools { "first-load-pro-tools" };
     static const juce::Identifier id { "id" };
     static const juce::Identifier value { "value" };
-}
-
-namespace
-{
-    // Preset blobs are a few kilobytes: anything far larger is no preset and is
-    // not read into memory.
-    constexpr juce::int64 largestPresetFileBytes = 16 * 1024 * 1024;
 }
 
 StateAndPresetManager::StateAndPresetManager (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t,
@@ -237,7 +231,17 @@ void StateAndPresetManager::createState (juce::MemoryBlock& destination, bool is
 
 void StateAndPresetManager::setState (const void* data, int sizeInBytes, bool isHostState)
 {
-    if (auto xml = BinaryXmlContainer::read (data, sizeInBytes))
+    applyState (BinaryXmlContainer::read (data, sizeInBytes), isHostState);
+}
+
+bool StateAndPresetManager::isStateElement (const juce::XmlElement& xml) const
+{
+    return xml.getTagName().equalsIgnoreCase (tree.state.getType().toString());
+}
+
+void StateAndPresetManager::applyState (std::unique_ptr<juce::XmlElement> xml, bool isHostState)
+{
+    if (xml != nullptr)
     {
         // A preset-form state may save a preset: the preset lock comes first.
         std::unique_ptr<juce::ScopedLock> presetScope;
@@ -247,7 +251,7 @@ void StateAndPresetManager::setState (const void* data, int sizeInBytes, bool is
         loadingHostState = isHostState;
         const juce::ScopedLock scope (stateLock);
 
-        if (xml->getTagName().equalsIgnoreCase (tree.state.getType().toString()))
+        if (isStateElement (*xml))
         {
             loadingPreset = ! isHostState;
             const auto storedName = xml->getStringAttribute (StateKeys::presetName.toString());
@@ -278,6 +282,11 @@ void StateAndPresetManager::setState (const void* data, int sizeInBytes, bool is
         }
     }
 
+    finishStateChange();
+}
+
+void StateAndPresetManager::finishStateChange()
+{
     loadingHostState = false;
     loadingPreset = false;
 
@@ -340,7 +349,7 @@ bool StateAndPresetManager::isFactoryPreset (const juce::String& name) const
         || getCurrentPresetName() == defaultPresetName;
 }
 
-bool StateAndPresetManager::loadPreset (const juce::String& name)
+juce::Result StateAndPresetManager::loadPreset (const juce::String& name)
 {
     const juce::ScopedLock scope (presetLock);
 
@@ -349,7 +358,7 @@ bool StateAndPresetManager::loadPreset (const juce::String& name)
         modified = false;
         setPresetName (name);
         loadEmbeddedPreset (name);
-        return true;
+        return juce::Result::ok();
     }
 
     juce::File file;
@@ -357,23 +366,36 @@ bool StateAndPresetManager::loadPreset (const juce::String& name)
         const juce::ScopedLock shared (SharedPresetList::getInstance().getLock());
         const auto* preset = findPreset (name);
         if (preset == nullptr)
-            return false;
+            return juce::Result::fail ("There is no preset named \"" + name + "\".");
         file = preset->file;
     }
 
-    // Read into memory: a mapped file that another program truncates would
-    // bring the whole host down.
+    const auto cannotLoad = [this, &name] (const juce::String& reason)
+    {
+        // The bar may have stepped its menu already: it shows what is still loaded.
+        finishStateChange();
+        return juce::Result::fail ("The preset \"" + name + "\" could not be loaded. " + reason);
+    };
+
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || file.getSize() > largestPresetFileBytes || ! file.loadFileAsData (data))
-        return false;
+    const auto read = BoundedFileReader::read (file, BinaryXmlContainer::maximumBytes, data);
+    if (read.failed())
+        return cannotLoad (read.getErrorMessage());
+
+    auto parsed = BinaryXmlContainer::readChecked (data.getData(), data.getSize());
+    if (parsed.element == nullptr)
+        return cannotLoad (parsed.result.getErrorMessage());
+
+    if (! isStateElement (*parsed.element))
+        return cannotLoad ("It is not a Kestrovan preset.");
 
     setPresetName (name);
     modified = false;
 
     const bool wasSuppressing = suppressChangeTracking.exchange (true);
-    setState (data.getData(), (int) data.getSize(), false);
+    applyState (std::move (parsed.element), false);
     suppressChangeTracking = wasSuppressing;
-    return true;
+    return juce::Result::ok();
 }
 
 juce::Result StateAndPresetManager::savePreset (const juce::String& name, bool onlyIfNew)
@@ -386,7 +408,7 @@ juce::Result StateAndPresetManager::savePresetAs (const juce::String& name)
 {
     const juce::ScopedLock scope (presetLock);
 
-    const auto validity = PresetFileName::validate (name);
+    const auto validity = checkNameToSave (name);
     if (validity.failed())
         return validity;
 
@@ -402,13 +424,26 @@ juce::Result StateAndPresetManager::savePresetAs (const juce::String& name)
     return result;
 }
 
+juce::Result StateAndPresetManager::checkNameToSave (const juce::String& name) const
+{
+    // A listed preset's file is in the folder already: it can always be saved
+    // again under its own name, whatever the name holds.
+    {
+        const juce::ScopedLock shared (SharedPresetList::getInstance().getLock());
+        if (findPreset (name) != nullptr)
+            return juce::Result::ok();
+    }
+
+    return PresetFileName::validate (name);
+}
+
 juce::Result StateAndPresetManager::savePresetUnderLock (const juce::String& name, bool onlyIfNew,
                                                          bool mayOverwriteUnlisted)
 {
     if (modified)
         return juce::Result::fail ("The preset was not saved: it is marked modified.");
 
-    const auto validity = PresetFileName::validate (name);
+    const auto validity = checkNameToSave (name);
     if (validity.failed())
         return validity;
 

@@ -49,8 +49,10 @@ public:
     /** Applies a state blob of either form; a blob that is not a state changes nothing. */
     void setState (const void* data, int sizeInBytes, bool isHostState);
 
-    /** Loads the listed preset of that name; false when there is none or its file has gone. */
-    bool loadPreset (const juce::String& name);
+    /** Loads the listed preset of that name. Fails, changing nothing, when
+        there is none, its file has gone or it cannot be read as a preset; the
+        failure says why. */
+    juce::Result loadPreset (const juce::String& name);
     /** Saves the current parameters under the name. Does nothing (and says so)
         while the preset is marked modified; the name is checked first. */
     juce::Result savePreset (const juce::String& name, bool onlyIfNew);
@@ -126,9 +128,15 @@ private:
 
     void timerCallback() override;
     void createState (juce::MemoryBlock& destination, bool isHostState, const juce::String& name);
+    void applyState (std::unique_ptr<juce::XmlElement> xml, bool isHostState);
+    bool isStateElement (const juce::XmlElement& xml) const;
+    /** The end of every state change, applied or not: the bar shows the outcome. */
+    void finishStateChange();
     void applyHostFields (const juce::XmlElement& xml, const juce::String& storedName);
     void applyParameterValues (const juce::ValueTree& loaded, bool isHostState);
     void registerStoredPresetName (const juce::String& storedName);
+    /** Ok for the name of a listed preset, otherwise the name rule's verdict. */
+    juce::Result checkNameToSave (const juce::String& name) const;
     juce::Result savePresetUnderLock (const juce::String& name, bool onlyIfNew, bool mayOverwriteUnlisted);
     void setPresetName (const juce::String& name);
     const Preset* findPreset (const juce::String& name) const;

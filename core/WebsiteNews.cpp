@@ -1,5 +1,6 @@
 #include "WebsiteNews.h"
 
+#include "ControlCharacters.h"
 #include "GlobalSettingsManager.h"
 #include "NewsWorkerRegistry.h"
 #include "SettingsManager.h"
@@ -233,7 +234,8 @@ bool WebsiteNews::isSafeLink (const juce::String& address)
         return false;
 
     for (auto character : address)
-        if (character <= ' ' || character == 127 || juce::String ("\"'`$\\").containsChar (character))
+        if (character == ' ' || ControlCharacters::isRefused (character)
+            || juce::String ("\"'`$\\").containsChar (character))
             return false;
 
     return true;

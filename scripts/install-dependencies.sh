@@ -4,11 +4,12 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache git
-    juce-modules-source libeigen3-dev nlohmann-json3-dev librubberband-dev libfftw3-dev
+    juce-modules-source libeigen3-dev nlohmann-json3-dev librubberband-dev libfftw3-dev libexpat1-dev
     libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev libxext-dev
     libxinerama-dev libxrandr-dev libxrender-dev libgl1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-dev  # tools/fuzz/run-fuzzers.sh
     xvfb xauth jackd2 jack-tools sox
     python3 python3-numpy python3-scipy python3-cairo python3-pil python3-fonttools
     fonts-lato fonts-roboto-unhinted

@@ -33,10 +33,22 @@ public:
     /** Where the standalone properties file lives. */
     static PropertiesFile::Options getPropertiesOptions();
 
+    /** What the user is told at start when the properties file could not be
+        read and was set aside; empty when it was fine. */
+    const String& getSettingsNotice() const { return settingsNotice; }
+
     ApplicationProperties appProperties;
     std::unique_ptr<VontraStandaloneFilterWindow> mainWindow;
 
 private:
+    /** Checks the properties file before JUCE's loader reads it (that loader,
+        and the XML reader its save runs on stored texts, are not safe on
+        damaged files): a file that fails is renamed with the suffix
+        ".unreadable" and the program starts with its defaults. */
+    void setAsideUnreadableSettings();
+
+    String settingsNotice;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraStandaloneFilterApp)
 };
 

@@ -2,6 +2,10 @@
 
 #include "VontraStandaloneFilterWindow.h"
 
+#include "BinaryXmlContainer.h"
+#include "BoundedFileReader.h"
+#include "CheckedXmlParser.h"
+
 namespace juce
 {
 
@@ -10,6 +14,21 @@ namespace
     constexpr double initialSampleRate = 44100.0;
     constexpr int initialBlockSize = 512;
     constexpr int midiDeviceScanIntervalMs = 500;
+
+    /** JUCE's base-64 form ("size.characters") of a stored state, decoded only
+        when its size is one a saved state can have: JUCE's own decoder
+        allocates whatever size the text claims, and throws on a negative one. */
+    bool decodeStoredState (const String& text, MemoryBlock& destination)
+    {
+        const auto size = text.upToFirstOccurrenceOf (".", false, false);
+        if (size.isEmpty() || size.length() > 9 || ! size.containsOnly ("0123456789") || ! text.containsChar ('.'))
+            return false;
+
+        if ((size_t) size.getLargeIntValue() > BinaryXmlContainer::maximumBytes)
+            return false;
+
+        return destination.fromBase64Encoding (text);
+    }
 }
 
 VontraStandalonePluginHolder::VontraStandalonePluginHolder (PropertySet* settingsToUse,
@@ -113,7 +132,7 @@ void VontraStandalonePluginHolder::reloadPluginState()
 
     MemoryBlock data;
 
-    if (data.fromBase64Encoding (settings->getValue ("filterState")) && data.getSize() > 0)
+    if (decodeStoredState (settings->getValue ("filterState"), data) && data.getSize() > 0)
         processor->setStateInformation (data.getData(), (int) data.getSize());
 }
 
@@ -135,7 +154,11 @@ void VontraStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput
 
     if (settings != nullptr)
     {
-        savedState = settings->getXmlValue ("audioSetup");
+        // Checked like every other XML the program reads (JUCE's own reader is not safe on it).
+        const auto storedSetup = settings->getValue ("audioSetup");
+        if (storedSetup.isNotEmpty())
+            savedState = CheckedXmlParser::parse (storedSetup).element;
+
         shouldMuteInput.setValue (settings->getBoolValue ("shouldMuteInput", true));
     }
 
@@ -189,8 +212,10 @@ File VontraStandalonePluginHolder::getLastFile() const
 
 void VontraStandalonePluginHolder::setLastFile (const FileChooser& chooser)
 {
-    if (settings != nullptr)
-        settings->setValue ("lastStateFile", chooser.getResult().getFullPathName());
+    // A path the settings file cannot hold would make the whole file unreadable.
+    const auto path = chooser.getResult().getFullPathName();
+    if (settings != nullptr && CheckedXmlParser::canHoldText (path))
+        settings->setValue ("lastStateFile", path);
 }
 
 void VontraStandalonePluginHolder::askUserToSaveState (const String& fileSuffix)
@@ -229,15 +254,31 @@ void VontraStandalonePluginHolder::askUserToLoadState (const String& fileSuffix)
 
         setLastFile (chooser);
 
-        MemoryBlock data;
-
-        if (chooser.getResult().loadFileAsData (data))
-            processor->setStateInformation (data.getData(), (int) data.getSize());
-        else
+        const auto loaded = loadStateFromFile (chooser.getResult());
+        if (loaded.failed())
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon,
                                               TRANS ("Error whilst loading"),
-                                              TRANS ("Couldn't read from the specified file!"));
+                                              TRANS ("Couldn't read from the specified file!") + "\n\n"
+                                                  + loaded.getErrorMessage());
     });
+}
+
+Result VontraStandalonePluginHolder::loadStateFromFile (const File& file)
+{
+    MemoryBlock data;
+    const auto read = BoundedFileReader::read (file, BinaryXmlContainer::maximumBytes, data);
+    if (read.failed())
+        return read;
+
+    const auto state = BinaryXmlContainer::readChecked (data.getData(), data.getSize());
+    if (state.element == nullptr)
+        return Result::fail ("The file is not a saved Kestrovan state. " + state.result.getErrorMessage());
+
+    if (processor == nullptr)
+        return Result::fail ("There is no processor to take the state.");
+
+    processor->setStateInformation (data.getData(), (int) data.getSize());
+    return Result::ok();
 }
 
 //==============================================================================

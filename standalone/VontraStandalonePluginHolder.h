@@ -53,6 +53,11 @@ public:
     void askUserToSaveState (const String& fileSuffix = String());
     void askUserToLoadState (const String& fileSuffix = String());
 
+    /** Applies a state file chosen by the user. A file larger than any saved
+        state, unreadable, or that is no saved state is refused, saying why, and
+        the processor keeps its state. */
+    Result loadStateFromFile (const File& file);
+
     File getLastFile() const;
     void setLastFile (const FileChooser& chooser);
 

@@ -67,6 +67,28 @@ TEST (AdaptiveNoiseGate, GainLawExpandsBelowTheThresholdByTheRatio)
     EXPECT_NEAR (juce::Decibels::gainToDecibels (gate.computeGain (halfThreshold)), -54.19f, 0.05f);
 }
 
+TEST (AdaptiveNoiseGate, GainLawAgreesWithPowToFloatRounding)
+{
+    // Whole exponents are worked out by squaring, others with powf; both as
+    // powf would give them, to a few units in the last place.
+    for (const auto ratio : { 10.0f, 2.0f, 4.0f, 1.0f, 3.5f })
+    {
+        AdaptiveNoiseGate gate;
+        gate.prepare ({ 48000.0, 64, 1 });
+        gate.setRatio (ratio);
+        gate.setThreshold (-40.0f);
+        const auto threshold = gate.getThresholdGain();
+        const auto inverse = 1.0f / threshold;
+        for (int step = 0; step <= 1000; ++step)
+        {
+            const auto envelope = threshold * (float) step / 1000.0f;
+            const auto expected = std::pow (envelope * inverse, ratio - 1.0f);
+            ASSERT_NEAR (gate.computeGain (envelope), expected, 5.0e-7f * expected + 1.0e-30f)
+                << "ratio " << ratio << ", envelope " << envelope;
+        }
+    }
+}
+
 TEST (AdaptiveNoiseGate, ThresholdOf0DbGivesThresholdGain1AndAtMinus200TheGateNeverCloses)
 {
     AdaptiveNoiseGate gate;

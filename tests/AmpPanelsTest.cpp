@@ -697,12 +697,7 @@ TEST (AmpPanels, TurningAKnobOnScreenChangesTheSound)
         return std::sqrt (sum / blocks);
     };
 
-    // The impulse responses load in the background.
-    for (int attempt = 0; attempt < 400 && processor.kestrovanStage.eqConvolution.getCurrentIRSize() < 100; ++attempt)
-    {
-        playAndMeasure (1);
-        juce::Thread::sleep (5);
-    }
+    // Past the first gain ramps (the impulse responses are in place once prepared).
     playAndMeasure (200);
     const auto before = playAndMeasure (40);
     ASSERT_GT (before, 0.001);

@@ -46,7 +46,7 @@ namespace
     const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
 }
 
-TEST (StudioRoom, FiveDecibelsApplyBeforeAnyResponseHasLoaded)
+TEST (StudioRoom, FiveDecibelsApplyAlsoWithoutAResponse)
 {
     IRConvolution room;
     room.setResponseData (nullptr, 0);
@@ -61,26 +61,19 @@ TEST (StudioRoom, FiveDecibelsApplyBeforeAnyResponseHasLoaded)
     }
 }
 
-TEST (StudioRoom, FiveDecibelsFollowTheLoadedResponseOnEachSide)
+TEST (StudioRoom, FiveDecibelsFollowTheResponseOnEachSideFromTheFirstBlock)
 {
     const auto roomWav = scalingRoomWav();
     IRConvolution room;
     room.setResponseData (roomWav.getData(), roomWav.getSize());
     room.prepare (spec);
 
-    // The response loads on the convolution's own thread; blocks keep coming meanwhile.
-    float lastDeviation = 1.0f;
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    for (int index = 0; juce::Time::getMillisecondCounter() < deadline; ++index)
+    // The response is in place when prepare returns.
+    for (int index = 0; index < 20; ++index)
     {
         const auto input = sineBlock (index);
         auto block = input;
         room.process (block);
-        lastDeviation = deviation (block, input, leftTap * plusFiveDb, rightTap * plusFiveDb);
-        if (lastDeviation < 1.0e-4f && index > 100)
-            break;
-        juce::Thread::sleep (1);
+        ASSERT_LT (deviation (block, input, leftTap * plusFiveDb, rightTap * plusFiveDb), 1.0e-4f) << "block " << index;
     }
-
-    EXPECT_LT (lastDeviation, 1.0e-4f);
 }

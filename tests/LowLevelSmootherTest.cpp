@@ -2,6 +2,11 @@
 
 #include "LowLevelSmoother.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 namespace
 {
     LowLevelSmoother preparedSmoother()
@@ -34,6 +39,124 @@ namespace
             sum += d * d;
         }
         return sum / (to - from);
+    }
+}
+
+namespace
+{
+    /** The smoother written out plainly, one channel: double precision with its
+        divisions, frexp and ldexp, as the smoothing rule states it. */
+    class WrittenOutSmoother
+    {
+    public:
+        void reset()
+        {
+            x0 = x1 = 0.0;
+            std::fill (std::begin (h), std::end (h), 0.0);
+            z = 1.0;
+            g = 2.0;
+            int r = 0;
+            while (r == 0)
+                r = std::rand();
+            dither = std::uint32_t (0) - static_cast<std::uint32_t> (r);
+        }
+
+        void process (float* samples, int numSamples, double t)
+        {
+            double uPrevious = 0.0;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                auto x = (double) samples[i];
+                if (std::abs (x) < 1.18e-23)
+                    x = (double) dither * 1.18e-17;
+                x1 = x0;
+                x0 = x;
+                for (int k = 5; k > 0; --k)
+                    h[k] = h[k - 1];
+                h[0] = x0 - x1;
+                const double a[] = { h[0], (h[0] + h[1]) / 2, (h[0] + h[1] + h[2]) / 3, (h[0] + h[1] + h[2] + h[3]) / 4,
+                                     (h[0] + h[1] + h[2] + h[3] + h[4]) / 5, (h[0] + h[1] + h[2] + h[3] + h[4] + h[5]) / 6 };
+                auto best = a[0], second = a[0];
+                if (std::abs (best) > std::abs (a[5]))
+                    best = a[5];
+                for (int k : { 4, 3, 2, 1 })
+                    if (std::abs (best) > std::abs (a[k]))
+                    {
+                        second = best;
+                        best = a[k];
+                    }
+                const auto u = (best + second) * 0.5;
+                if (g > 0)
+                    g -= 0.001;
+                if (std::abs (x) > t)
+                {
+                    z = 1.0;
+                    g = 2.0;
+                }
+                else
+                {
+                    z *= 0.999;
+                    if (t > 0)
+                        z += 0.001 * std::abs (x) / t;
+                }
+                if (! (std::abs (u) > t) && ! (std::abs (uPrevious) > t))
+                    x0 = z * u + x1;
+                uPrevious = u;
+                if (g < 1)
+                    x = (1 - g) * x0 + g * x;
+                int e = 0;
+                std::frexp ((float) x, &e);
+                dither ^= dither << 13;
+                dither ^= dither >> 17;
+                dither ^= dither << 5;
+                samples[i] = (float) (x + std::ldexp (1.0, e + 62) * ((double) dither - 2147483647.0) * 5.5e-36);
+            }
+        }
+
+    private:
+        double x0 = 0, x1 = 0, h[6] {}, z = 1, g = 2;
+        std::uint32_t dither = 0;
+    };
+}
+
+TEST (LowLevelSmoother, MatchesTheWrittenOutRuleToFloatRounding)
+{
+    // Quiet noise with loud moments (hold, blend, smoothing), silence
+    // (anti-denormal noise) and values around the denormal limit.
+    juce::AudioBuffer<float> input (1, 8192);
+    juce::Random random (21);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto part = i / 1024;
+        const auto noise = random.nextFloat() * 2.0f - 1.0f;
+        input.setSample (0, i, part == 2 ? 0.0f : part == 5 ? 1.0e-23f * noise : (i % 3000 == 7 ? 0.6f : 0.01f * noise));
+    }
+
+    std::srand (77);
+    auto smoother = preparedSmoother();
+    std::srand (77);
+    WrittenOutSmoother reference;
+    reference.reset();
+    WrittenOutSmoother otherChannel; // the smoother's reset draws a seed for each of its two channels
+    otherChannel.reset();
+    reference.reset();
+    otherChannel.reset();
+
+    auto ours = input;
+    auto expected = input;
+    for (int start = 0; start < input.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (ours.getArrayOfWritePointers(), 1, start, 512);
+        smoother.process (block);
+        reference.process (expected.getWritePointer (0) + start, 512, std::pow (0.7, 9.0));
+    }
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto a = ours.getSample (0, i), b = expected.getSample (0, i);
+        // Two units in the last place, or -180 dBFS where the smoothed signal is tiny.
+        ASSERT_LE (std::abs (a - b), 2.5e-7f * std::max (std::abs (a), std::abs (b)) + 1.0e-9f)
+            << "sample " << i << ": " << a << " against " << b;
     }
 }
 

@@ -223,13 +223,16 @@ TEST (MidiMap, AKeyGivenToTwoTargetsInTheFileBelongsToTheLaterOne)
 
 TEST (MidiMap, AnUnreadableFileIsNeverOverwritten)
 {
-    for (const juce::String contents : { "this is not a MIDI map <<<", "", "<Kestrovan_MidiMap input-gain=\"C7", "<a><b></a>" })
+    // The last one a hand edit leaves easily: it is no XML, and JUCE's own reader used to keep both copies.
+    for (const juce::String contents : { "this is not a MIDI map <<<", "", "<Kestrovan_MidiMap input-gain=\"C7", "<a><b></a>",
+                                         "<Kestrovan_MidiMap input-gain=\"C7\" cab-on=\"P3\" input-gain=\"C8\"/>" })
     {
         TemporaryHome home;
         writeMapFile (home, contents);
 
         MidiMapManager map;
         EXPECT_TRUE (map.hasFileError()) << contents;
+        EXPECT_TRUE (map.getFileErrorMessage().contains ("MidiMap.xml")) << map.getFileErrorMessage();
         EXPECT_EQ (map.getMidiKeyForTarget ("input-gain"), "---");
 
         // Learning and clearing still work for this session, in memory only.
@@ -273,6 +276,84 @@ TEST (MidiMap, PresetNamesOfAnyKindRoundTripThroughTheFile)
         const auto target = presetTarget (juce::CharPointer_UTF8 (names[i].toRawUTF8()));
         EXPECT_EQ (reloaded.findTarget ("P" + juce::String (i)), target);
         EXPECT_EQ (reloaded.getMidiKeyForTarget (target), "P" + juce::String (i));
+    }
+}
+
+TEST (MidiMap, NamesJucesReaderTakesStayPlainAndATargetIsStoredOnce)
+{
+    struct Case
+    {
+        juce::String target;
+        juce::String attribute;
+    };
+
+    const Case cases[] = {
+        { "set_preset_Riff:Lead", "set_preset_Riff:Lead" },
+        { "set_preset_Verse:-_-clean", "set_preset_Verse:-_-clean" },
+        { ":starts-with-a-colon", ":starts-with-a-colon" },
+        { "set_preset_a.b-c_d", "set_preset_a.b-c_d" },
+        { "set_preset_Riff:-_-Lead!", "escaped.set_preset_Riff.3A-_-Lead.21" },
+        { "1st", "escaped.1st" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (MidiMapManager::targetToAttributeName (c.target), c.attribute);
+        EXPECT_EQ (MidiMapManager::attributeNameToTarget (c.attribute), c.target);
+    }
+}
+
+TEST (MidiMap, AnotherSpellingOfATargetIsReplacedSoThatClearedMappingsStayCleared)
+{
+    // Earlier versions stored this target as "escaped.set_preset_Riff.3ALead".
+    const juce::String target = "set_preset_Riff:Lead";
+
+    struct Case
+    {
+        const char* file;
+        Mappings afterClear;
+    };
+
+    const Case cases[] = {
+        // The earlier spelling alone.
+        { "<Kestrovan_MidiMap cab-on=\"C3\" escaped.set_preset_Riff.3ALead=\"P1\" input-gain=\"C7\"/>",
+          { { "cab-on", "C3" }, { target, "" }, { "input-gain", "C7" } } },
+        // Both spellings, as a clear of an earlier version left them: the raw one still held a key.
+        { "<Kestrovan_MidiMap set_preset_Riff:Lead=\"P1\" input-gain=\"C7\" escaped.set_preset_Riff.3ALead=\"P2\"/>",
+          { { target, "" }, { "input-gain", "C7" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        TemporaryHome home;
+        writeMapFile (home, c.file);
+        {
+            MidiMapManager map;
+            ASSERT_FALSE (map.hasFileError()) << map.getFileErrorMessage();
+
+            // One key per target: of two spellings the later counts.
+            const auto key = map.getMidiKeyForTarget (target);
+            EXPECT_NE (key, "---");
+            for (const auto* other : { "P1", "P2" })
+                if (key != other)
+                    EXPECT_EQ (map.findTarget (other), "") << other;
+
+            map.clearTarget (target);
+            EXPECT_EQ (attributesOf (map.getMapFile()), c.afterClear);
+        }
+
+        MidiMapManager restarted;
+        EXPECT_EQ (restarted.getMidiKeyForTarget (target), "---");
+        EXPECT_EQ (restarted.findTarget ("P1"), "");
+        EXPECT_EQ (restarted.findTarget ("P2"), "");
+
+        restarted.recordLearnedMapping ("P5", target);
+        auto expected = c.afterClear;
+        for (auto& [name, key] : expected)
+            if (name == target)
+                key = "P5";
+        EXPECT_EQ (attributesOf (restarted.getMapFile()), expected);
     }
 }
 

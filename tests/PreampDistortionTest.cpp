@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PeakCompressor.h"
 #include "VontraNNDistortionFullGain.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
@@ -172,4 +173,45 @@ TEST (PreampDistortion, SwitchingModelsOnTheAudioThreadDoesNotAllocate)
     distortion.process (block);
     distortion.process (block);
     EXPECT_EQ (scope.allocationsSince(), 0u);
+}
+
+TEST (PeakCompressor, MatchesJucesCompressor)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        juce::dsp::Compressor<float> juces;
+        PeakCompressor ours;
+        juces.prepare ({ rate, 256, 2 });
+        ours.prepare ({ rate, 256, 2 });
+        juces.setThreshold (-3.0f);
+        juces.setRatio (100.0f);
+        juces.setAttack (10.0f);
+        juces.setRelease (150.0f);
+        ours.setThreshold (-3.0f);
+        ours.setRatio (100.0f);
+        ours.setAttack (10.0f);
+        ours.setRelease (150.0f);
+
+        // Quiet and loud stretches on two channels, so both attack and release work.
+        juce::Random random (4);
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (channel, i, (block % 4 == 1 ? 1.6f : 0.2f) * (random.nextFloat() * 2.0f - 1.0f));
+
+            juce::AudioBuffer<float> expected (buffer);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    expected.setSample (channel, i, juces.processSample (channel, expected.getSample (channel, i)));
+            for (int channel = 0; channel < 2; ++channel)
+                ours.process (channel, buffer.getWritePointer (channel), 256);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_NEAR (buffer.getSample (channel, i), expected.getSample (channel, i), 1.0e-7f * std::abs (expected.getSample (channel, i)) + 1.0e-12f)
+                        << rate << " Hz, block " << block << ", channel " << channel << ", sample " << i;
+        }
+    }
 }

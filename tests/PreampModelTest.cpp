@@ -2,8 +2,10 @@
 
 #include "NNModelBank.h"
 #include "PreampNetwork.h"
+#include "PreampRestingStates.h"
 #include "support/AllocationCounter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -34,18 +36,13 @@ namespace
         return bank.loadModel (text.data(), text.size(), NNModelBank::networkTypeLstm, NNModelBank::sizeIndexHidden32, true);
     }
 
-    struct Kernels
+    /** Every kernel this CPU runs. */
+    std::vector<PreampNetworkKernel::Function> availableKernels()
     {
-        LstmStepKernel::Function step;
-        LstmStepKernel::DenseFunction dense;
-        const char* name;
-    };
-
-    std::vector<Kernels> availableKernels()
-    {
-        std::vector<Kernels> kernels { { LstmStepKernel::portable(), LstmStepKernel::portableDense(), "portable kernels" } };
-        if (LstmStepKernel::avx2Fma() != nullptr)
-            kernels.push_back ({ LstmStepKernel::avx2Fma(), LstmStepKernel::avx2FmaDense(), "AVX2/FMA kernels" });
+        std::vector<PreampNetworkKernel::Function> kernels { PreampNetworkKernel::portable() };
+        for (auto kernel : { PreampNetworkKernel::avx2Fma(), PreampNetworkKernel::avx512() })
+            if (kernel != nullptr)
+                kernels.push_back (kernel);
         return kernels;
     }
 
@@ -144,7 +141,7 @@ TEST (PreampNetwork, AgreesWithTheTrainingToolsForwardPass)
     for (auto kernel : availableKernels())
     {
         PreampNetwork network;
-        network.setKernels (kernel.step, kernel.dense);
+        network.setKernel (kernel);
         network.setWeights (weights);
         network.prepare (1.0f);
         double worst = 0.0;
@@ -153,8 +150,105 @@ TEST (PreampNetwork, AgreesWithTheTrainingToolsForwardPass)
             const auto y = network.process (static_cast<float> ((*input)[i]), static_cast<float> ((*gain)[i]));
             worst = std::max (worst, std::abs (y - static_cast<double> ((*expected)[i])));
         }
-        EXPECT_LT (worst, 1e-5) << kernel.name;
+        EXPECT_LT (worst, 1e-5) << PreampNetworkKernel::getName (kernel);
     }
+}
+
+TEST (PreampNetwork, EveryKernelGivesTheSameOutputsToRounding)
+{
+    const auto vector = juce::JSON::parse (sourceFile ("tests/data/amp_model_vector.json"));
+    ASSERT_TRUE (vector.isObject());
+    const auto weights = parsedModel (juce::File::createFileWithoutCheckingPath (vector["model"].toString()).getFileNameWithoutExtension());
+    std::vector<float> input, movingGain;
+    for (const auto& v : *vector["input"].getArray())
+        input.push_back (static_cast<float> (v));
+    for (const auto& v : *vector["gain"].getArray())
+        movingGain.push_back (static_cast<float> (v));
+    ASSERT_EQ (input.size(), movingGain.size());
+    std::vector<float> steadyGain (input.size(), 0.5f);
+
+    // The gain of the vector moves with every sample; a steady one takes the
+    // kernels' shortcut for a constant gain. Runs of several lengths, at
+    // 44.1 kHz (no delayed states) and at 96 kHz (two delayed states).
+    for (const std::vector<float>* gain : { &movingGain, &steadyGain })
+        for (const auto delay : { 1.0f, 2.1768707f })
+        {
+            std::vector<std::vector<float>> outputs;
+            for (auto kernel : availableKernels())
+            {
+                PreampNetwork network;
+                network.setKernel (kernel);
+                network.setWeights (weights);
+                network.prepare (delay);
+                std::vector<float> output (input.size());
+                for (size_t start = 0, length = 1; start < input.size(); start += length, length = length % 37 + 5)
+                {
+                    const auto count = std::min (length, input.size() - start);
+                    network.process (input.data() + start, gain->data() + start, output.data() + start, (int) count);
+                }
+                outputs.push_back (output);
+            }
+
+            // A few units in the last place of full scale: rounding, carried through the recurrence.
+            const auto kernels = availableKernels();
+            for (size_t a = 0; a < outputs.size(); ++a)
+                for (size_t b = a + 1; b < outputs.size(); ++b)
+                {
+                    float worst = 0.0f;
+                    for (size_t i = 0; i < input.size(); ++i)
+                        worst = std::max (worst, std::abs (outputs[a][i] - outputs[b][i]));
+                    EXPECT_LT (worst, 1.0e-6f) << PreampNetworkKernel::getName (kernels[a]) << " against "
+                                               << PreampNetworkKernel::getName (kernels[b]) << ", delay " << delay
+                                               << (gain == &steadyGain ? ", steady gain" : ", moving gain");
+                }
+        }
+}
+
+TEST (PreampNetwork, TwoNetworksRunTogetherAsEachOneAlone)
+{
+    // The channels of a bank run together where the kernel can; the result
+    // is each channel's own, to rounding, whatever the kernel.
+    const auto weights = parsedModel ("BOOST");
+    constexpr int length = 300;
+    std::vector<float> left (length), right (length), leftGain (length, 0.6f), rightGain (length, 0.6f);
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = 0.5f * std::sin (0.05f * (float) i);
+        right[(size_t) i] = 0.3f * std::sin (0.011f * (float) i + 1.0f);
+        leftGain[(size_t) i] = rightGain[(size_t) i] = 0.3f + 0.001f * (float) i;
+    }
+
+    for (auto kernel : availableKernels())
+        for (const auto delay : { 1.0f, 1.0884354f, 2.1768707f })
+        {
+            PreampNetwork alone[2], together[2];
+            TptHighPass aloneFilters[2], togetherFilters[2];
+            for (auto* network : { &alone[0], &alone[1], &together[0], &together[1] })
+            {
+                network->setKernel (kernel);
+                network->setWeights (weights);
+                network->prepare (delay);
+            }
+            for (auto* filter : { &aloneFilters[0], &aloneFilters[1], &togetherFilters[0], &togetherFilters[1] })
+                filter->setCutoff (48000.0, 10.0f);
+
+            auto aloneLeft = left, aloneRight = right, togetherLeft = left, togetherRight = right;
+            for (int start = 0; start < length; start += 100)
+            {
+                alone[0].processAddingAndFiltering (aloneLeft.data() + start, leftGain.data() + start, aloneLeft.data() + start, 100, aloneFilters[0]);
+                alone[1].processAddingAndFiltering (aloneRight.data() + start, rightGain.data() + start, aloneRight.data() + start, 100, aloneFilters[1]);
+                float* const samples[2] = { togetherLeft.data() + start, togetherRight.data() + start };
+                const float* const gains[2] = { leftGain.data() + start, rightGain.data() + start };
+                PreampNetwork::processPairAddingAndFiltering (together[0], together[1], samples, gains, 100,
+                                                              togetherFilters[0], togetherFilters[1]);
+            }
+
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_NEAR (togetherLeft[(size_t) i], aloneLeft[(size_t) i], 1.0e-6f) << PreampNetworkKernel::getName (kernel) << ", delay " << delay << ", sample " << i;
+                ASSERT_NEAR (togetherRight[(size_t) i], aloneRight[(size_t) i], 1.0e-6f) << PreampNetworkKernel::getName (kernel) << ", delay " << delay << ", sample " << i;
+            }
+        }
 }
 
 TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
@@ -175,15 +269,50 @@ TEST (PreampNetwork, FractionalDelayInterpolatesTheRecurrentState)
         for (auto kernel : availableKernels())
         {
             PreampNetwork network;
-            network.setKernels (kernel.step, kernel.dense);
+            network.setKernel (kernel);
             network.setWeights (weights);
             network.prepare (delay);
             double worst = 0.0;
             for (size_t i = 0; i < x.size(); ++i)
                 worst = std::max (worst, std::abs (network.process (x[i], g[i]) - expected[i]));
-            EXPECT_LT (worst, 1e-5) << kernel.name << ", delay " << delay;
+            EXPECT_LT (worst, 1e-5) << PreampNetworkKernel::getName (kernel) << ", delay " << delay;
         }
     }
+}
+
+TEST (PreampRestingStates, ARestoredNetworkStaysAtRestOnSilence)
+{
+    // Whatever the sample-rate correction and the gain (also between the
+    // table's steps), a restored network's output no longer moves on silence.
+    PreampRestingStates resting;
+    const auto weights = parsedModel ("BOOST_PWR");
+    resting.settle (weights);
+    ASSERT_TRUE (resting.isSettled());
+
+    for (const auto delay : { 1.0f, 1.0884354f, 2.1768707f, 4.3537415f })
+        for (const auto gain : { 0.0f, 0.37f, 0.505f, 1.0f })
+        {
+            PreampNetwork network;
+            network.setWeights (weights);
+            network.prepare (delay);
+            resting.restore (network, gain);
+
+            const auto first = network.process (0.0f, gain);
+            float furthest = 0.0f;
+            for (int i = 0; i < 4000; ++i)
+                furthest = std::max (furthest, std::abs (network.process (0.0f, gain) - first));
+            EXPECT_LT (furthest, 2.0e-5f) << "delay " << delay << ", gain " << gain;
+        }
+
+    // A cleared network, by contrast, moves a long way before it settles.
+    PreampNetwork cleared;
+    cleared.setWeights (weights);
+    cleared.prepare (1.0884354f);
+    const auto first = cleared.process (0.0f, 0.5f);
+    float furthest = 0.0f;
+    for (int i = 0; i < 4000; ++i)
+        furthest = std::max (furthest, std::abs (cleared.process (0.0f, 0.5f) - first));
+    EXPECT_GT (furthest, 0.05f);
 }
 
 TEST (NNModelBank, SampleRateCorrectionFollowsThePreparedRate)
@@ -210,7 +339,7 @@ TEST (NNModelBank, SilentBlocksPassUnchangedAndLeaveTheStateAlone)
     {
         bank->prepare (48000.0, 256);
         bank->setGainTarget (0.2f);
-        bank->loadModel (weights, true);
+        bank->loadModel (weights, nullptr, true);
     }
 
     auto first = guitarBlock (2, 256, 48000.0);
@@ -243,7 +372,7 @@ TEST (NNModelBank, OneChannelUsesOnlyTheFirstNetworkAndSmoother)
 {
     NNModelBank bank;
     bank.prepare (44100.0, 128);
-    bank.loadModel (parsedModel ("BOOST"), true);
+    bank.loadModel (parsedModel ("BOOST"), nullptr, true);
     bank.setGainTarget (1.0f);
     auto block = guitarBlock (1, 128, 44100.0);
     bank.process (block);
@@ -316,12 +445,12 @@ TEST (NNModelBank, ProcessingAndSwappingPreparedWeightsDoNotAllocate)
     const auto boost = parsedModel ("BOOST");
     NNModelBank bank;
     bank.prepare (96000.0, 512);
-    bank.loadModel (flat, true);
+    bank.loadModel (flat, nullptr, true);
     auto block = guitarBlock (2, 512, 96000.0);
 
     AllocationCounter::Scope scope;
     bank.process (block);
-    bank.loadModel (boost, true);
+    bank.loadModel (boost, nullptr, true);
     bank.setGainTarget (0.7f);
     bank.process (block);
     EXPECT_EQ (scope.allocationsSince(), 0u);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "BinaryXmlContainer.h"
+#include "PresetFileName.h"
 #include "PresetManagerComponent.h"
 #include "Processor.h"
 #include "SharedPresetList.h"
@@ -299,7 +300,7 @@ TEST_F (PresetManager, UnsafeNamesAreRefusedAndNothingIsWritten)
 
     const juce::String names[] = { "", ".", "..", "../MidiMap", "../../../.config/Vontra DSP/MidiMap",
                                    home.getHome().getChildFile ("evil").getFullPathName(), "~/evil", "sub/Lead",
-                                   "a\\b", "tab\tname", "star*", "what?" };
+                                   "a\\b", "tab\tname", juce::CharPointer_UTF8 ("evil\u202Etxt.exe") };
 
     float gain = 0.0f;
     for (const auto& name : names)
@@ -452,4 +453,104 @@ TEST_F (PresetManager, WorkPostedForADeletedManagerDoesNothing)
     processor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     SUCCEED();
+}
+
+TEST_F (PresetManager, NamesAreKeptAsTypedAndAListedPresetSavesUnderItsOwnName)
+{
+    Processor processor;
+    auto& manager = processor.presetManager;
+
+    // Copied in by hand: names the file system takes, whether a typed name may be one or not.
+    const juce::String copiedIn[] = { "Riff: Lead", "~Odd", juce::CharPointer_UTF8 ("Odd\u0085") };
+    for (const auto& name : copiedIn)
+    {
+        // Beside the other presets, whatever JUCE makes of a leading "~" in a child name.
+        const juce::File file (presetsFolder().getFullPathName() + "/" + name + ".xml");
+        juce::XmlElement state ("PARAMETERS");
+        state.setAttribute ("PresetName", name);
+        const auto blob = blobOf (state);
+        ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+    }
+    manager.refreshPresetList();
+    ASSERT_EQ (manager.getPresetNames().size(), 3);
+
+    for (const auto& name : copiedIn)
+    {
+        ASSERT_TRUE (manager.loadPreset (name)) << name;
+        changeWatchedParameter (processor, 9.0f);
+
+        const auto saved = manager.savePresetAs (name);
+        EXPECT_TRUE (saved.wasOk()) << name << ": " << saved.getErrorMessage();
+        EXPECT_EQ (manager.getCurrentPresetName(), name);
+
+        juce::MemoryBlock data;
+        juce::File (presetsFolder().getFullPathName() + "/" + name + ".xml").loadFileAsData (data);
+        const auto written = BinaryXmlContainer::read (data.getData(), (int) data.getSize());
+        ASSERT_NE (written, nullptr) << name;
+        const auto* gain = written->getChildByAttribute ("id", "kestrovan-gain");
+        ASSERT_NE (gain, nullptr) << name;
+        EXPECT_NEAR (gain->getDoubleAttribute ("value"), 9.0, 0.001) << name;
+    }
+
+    for (const auto* name : { "Verse: clean", "What? *Loud*", "<Solo> | \"B\"" })
+    {
+        changeWatchedParameter (processor, 2.0f);
+        const auto saved = manager.savePresetAs (name);
+        EXPECT_TRUE (saved.wasOk()) << name << ": " << saved.getErrorMessage();
+        EXPECT_TRUE (presetFile (name).existsAsFile()) << name;
+        EXPECT_TRUE (manager.getPresetNames().contains (name)) << name;
+        EXPECT_TRUE (manager.loadPreset (name)) << name;
+    }
+}
+
+TEST_F (PresetManager, EveryNameTheRuleAcceptsCanBeSavedAndALongerOneIsRefusedWithTheReason)
+{
+    Processor processor;
+    auto& manager = processor.presetManager;
+
+    const juce::String names[] = {
+        juce::String::repeatedString ("a", 243), juce::String::repeatedString ("b", 247),
+        juce::String::repeatedString ("c", 251),
+        juce::String::repeatedString (juce::String::charToString (0x00e4), 125) + "d",  // 251 bytes
+        juce::String::repeatedString (juce::String::charToString (0x266b), 83) + "ee",  // 251 bytes
+    };
+
+    for (const auto& name : names)
+    {
+        ASSERT_TRUE (PresetFileName::validate (name).wasOk()) << name.getNumBytesAsUTF8();
+        changeWatchedParameter (processor, 5.0f);
+        const auto saved = manager.savePresetAs (name);
+        EXPECT_TRUE (saved.wasOk()) << name.getNumBytesAsUTF8() << " bytes: " << saved.getErrorMessage();
+        EXPECT_TRUE (presetFile (name).existsAsFile()) << name.getNumBytesAsUTF8();
+    }
+
+    changeWatchedParameter (processor, 6.0f);
+    const auto refused = manager.savePresetAs (juce::String::repeatedString ("f", 252));
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("too long")) << refused.getErrorMessage();
+    EXPECT_TRUE (manager.modified);
+}
+
+TEST_F (PresetManager, APresetFileThatCannotBeReadIsReportedAndChangesNothing)
+{
+    Processor processor;
+    auto& manager = processor.presetManager;
+    ASSERT_TRUE (manager.savePresetAs ("Clean").wasOk());
+    setPlainValue (processor, "kestrovan-gain", 3.0f);
+    manager.modified = false;
+
+    presetFile ("Broken").replaceWithText ("<PARAMETERS><PARAM id=\"kestrovan-gain\" value=\"9\"");
+    presetFile ("Foreign").replaceWithData (blobOf ("<Other/>").getData(), blobOf ("<Other/>").getSize());
+    manager.refreshPresetList();
+
+    struct Case { const char* name; const char* reason; };
+    for (const auto& c : { Case { "Broken", "state header" }, Case { "Foreign", "not a Kestrovan preset" },
+                           Case { "Missing", "no preset" } })
+    {
+        const auto loaded = manager.loadPreset (c.name);
+        EXPECT_TRUE (loaded.failed()) << c.name;
+        EXPECT_TRUE (loaded.getErrorMessage().contains (c.reason)) << loaded.getErrorMessage();
+        EXPECT_EQ (manager.getCurrentPresetName(), "Clean") << c.name;
+        EXPECT_NEAR (plainValue (processor, "kestrovan-gain"), 3.0f, 0.001f) << c.name;
+    }
 }

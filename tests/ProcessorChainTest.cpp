@@ -19,24 +19,16 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    /** The convolutions build their engines on loader threads: process silence until
-        both responses run and the engines' crossfades and the first gain ramps are over. */
+    /** Both responses are in place when preparation returns; process silence
+        until the first gain ramps are over. */
     void waitForResponses (Processor& processor)
     {
+        ASSERT_GT (processor.kestrovanStage.eqConvolution.getResponseLength(), 100);
+        ASSERT_GT (processor.cabStage.convolution.getCurrentResponseSize(), 100);
+
         juce::AudioBuffer<float> silence (juce::jmax (processor.getTotalNumInputChannels(),
                                                       processor.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
-        auto loaded = [&] { return processor.kestrovanStage.eqConvolution.getCurrentIRSize() > 100
-                                   && (! processor.cabStage.isActive()
-                                       || processor.cabStage.convolution.getCurrentResponseSize() > 100); };
-
-        for (int attempt = 0; attempt < 1000 && ! loaded(); ++attempt)
-        {
-            silence.clear();
-            processor.processBlock (silence, midi);
-            juce::Thread::sleep (5);
-        }
-        ASSERT_TRUE (loaded());
 
         for (int block = 0; block < (int) (0.3 * sampleRate) / blockSize; ++block)
         {
@@ -324,4 +316,92 @@ TEST (AmpChainSound, DistortionRisesWithGainAndBoostAtASaneLevel)
     const auto noGainBoosted = with ({ { "kestrovan-gain", 0.0f }, { "kestrovan-boost", 1.0f } });
     EXPECT_GT (fullGain, 2.0f * noGain);
     EXPECT_GT (noGainBoosted, 2.0f * noGain);
+}
+
+namespace
+{
+    float peakDb (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+    {
+        return juce::Decibels::gainToDecibels (buffer.getMagnitude (0, start, numSamples), -200.0f);
+    }
+
+    /** A plucked note that fades to exact silence at its end. */
+    juce::AudioBuffer<float> pluckedNote (double seconds, float peak)
+    {
+        auto note = guitarPhrase (seconds, peak);
+        const auto fade = (int) (0.05 * sampleRate);
+        note.applyGainRamp (0, note.getNumSamples() - fade, fade, 1.0f, 0.0f);
+        return note;
+    }
+
+    juce::AudioBuffer<float> joined (std::initializer_list<const juce::AudioBuffer<float>*> parts)
+    {
+        int total = 0;
+        for (const auto* part : parts)
+            total += part->getNumSamples();
+        juce::AudioBuffer<float> result (1, total);
+        int position = 0;
+        for (const auto* part : parts)
+        {
+            result.copyFrom (0, position, *part, 0, 0, part->getNumSamples());
+            position += part->getNumSamples();
+        }
+        return result;
+    }
+}
+
+TEST (AmpChainStart, TheFirstBlockAfterPreparationDoesNotClick)
+{
+    // After every preparation the first block of a steady tone must come out
+    // at the level of the same tone a second later, without the jump of
+    // networks (or filters behind them) that start away from where silence
+    // leaves them. The faint tone (-100 dBFS) shows the smallest jump.
+    const auto steadyStart = (int) (1.0 * sampleRate) / blockSize * blockSize;
+
+    for (const auto level : { 1.0e-5f, 3.0e-3f })
+        for (const auto& settings : { Settings {}, Settings { { "kestrovan-boost", 1.0f }, { "kestrovan-gain", 9.0f } },
+                                      Settings { { "power-amp-on", 0.0f }, { "kestrovan-gain", 2.0f } } })
+        {
+            const auto tone = sine (196.0, 1.5, level);
+            Processor processor;
+            configure (processor, 1, 2, settings);
+
+            for (int preparation = 0; preparation < 2; ++preparation)
+            {
+                if (preparation > 0)
+                {
+                    render (processor, guitarPhrase (0.5, 0.5f)); // loud playing, then the host prepares again
+                    processor.prepareToPlay (sampleRate, blockSize);
+                    waitForResponses (processor);
+                }
+
+                const auto output = render (processor, tone);
+                const auto firstBlock = peakDb (output, 0, blockSize);
+                const auto settled = peakDb (output, steadyStart, blockSize);
+                EXPECT_LT (firstBlock, settled + 1.5f) << "tone at " << juce::Decibels::gainToDecibels (level)
+                                                       << " dBFS, preparation " << preparation << ": first block "
+                                                       << firstBlock << " dB, settled " << settled << " dB";
+            }
+        }
+}
+
+TEST (AmpChainStart, TheFirstNoteAfterLoadingIsAsLoudAsTheSameNoteLater)
+{
+    const auto note = pluckedNote (0.6, 0.3f);
+    juce::AudioBuffer<float> pause (1, (int) (1.0 * sampleRate));
+    pause.clear();
+    const auto input = joined ({ &note, &pause, &note });
+
+    for (const auto& settings : { Settings {}, Settings { { "kestrovan-gain", 10.0f }, { "kestrovan-boost", 1.0f } } })
+    {
+        Processor processor;
+        configure (processor, 1, 2, settings);
+        const auto output = render (processor, input);
+
+        // The first 200 ms of each note, where a gain ramping up from 0 would show.
+        const auto length = (int) (0.2 * sampleRate);
+        const auto first = juce::Decibels::gainToDecibels (output.getRMSLevel (0, 0, length));
+        const auto later = juce::Decibels::gainToDecibels (output.getRMSLevel (0, note.getNumSamples() + pause.getNumSamples(), length));
+        EXPECT_NEAR (first, later, 1.0f);
+    }
 }

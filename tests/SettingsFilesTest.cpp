@@ -3,6 +3,7 @@
 #include "GlobalSettingsManager.h"
 #include "IntegerSettingsFile.h"
 #include "SettingsManager.h"
+#include "support/ChildTestRun.h"
 #include "support/TemporaryHome.h"
 
 namespace
@@ -80,7 +81,7 @@ TEST_F (SettingsFolder, TextThatIsNoNumberReadsAsZero)
 
 TEST_F (SettingsFolder, ADamagedFileIsNeverOverwritten)
 {
-    for (const auto* damaged : { "", "not xml at all", "{\"last\": 1}" })
+    for (const auto* damaged : { " ", "not xml at all", "{\"last\": 1}" })
     {
         SCOPED_TRACE (damaged);
         file.getParentDirectory().createDirectory();
@@ -125,4 +126,107 @@ TEST_F (SettingsFolder, WritesLeaveNoTemporaryFilesBehind)
         settings.setIntValue ("key" + juce::String (i), i);
 
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (SettingsFolder, AnEmptyFileIsTreatedAsAbsent)
+{
+    // What an interrupted first save of earlier versions left behind.
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.create());
+
+    IntegerSettingsFile settings (file, "Data");
+    EXPECT_FALSE (settings.hasLoadFailed());
+    settings.setIntValue ("last_news_checked", 9);
+
+    const auto onDisk = juce::XmlDocument::parse (file);
+    ASSERT_NE (onDisk, nullptr);
+    EXPECT_EQ (onDisk->getTagName(), "Data");
+    EXPECT_EQ (IntegerSettingsFile (file, "Data").getIntValue ("last_news_checked"), 9);
+}
+
+TEST_F (SettingsFolder, AFileThatPassesTheCheckButHoldsMoreIsWrittenBackWhole)
+{
+    // Children, text and comments that the program never writes, as a fuzzer or a hand edit leaves them.
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("<Data a=\"1\"><child x=\"y\">text &amp; more</child><!-- note --><e/>tail</Data>");
+
+    IntegerSettingsFile settings (file, "Data");
+    ASSERT_FALSE (settings.hasLoadFailed());
+    settings.setIntValue ("b", 2);
+
+    const auto onDisk = juce::XmlDocument::parse (file);
+    ASSERT_NE (onDisk, nullptr);
+    EXPECT_EQ (onDisk->getIntAttribute ("a"), 1);
+    EXPECT_EQ (onDisk->getIntAttribute ("b"), 2);
+    EXPECT_EQ (onDisk->getChildByName ("child")->getAllSubText(), "text & more");
+}
+
+namespace
+{
+    const juce::String firstSaveVariable { "KESTROVAN_CHILD_FIRST_SETTINGS_SAVE" };
+
+    /** Settings.xml is either absent or a whole document with its root. */
+    ::testing::AssertionResult isAbsentOrWhole (const juce::File& file)
+    {
+        if (! file.exists())
+            return ::testing::AssertionSuccess();
+
+        if (file.getSize() == 0)
+            return ::testing::AssertionFailure() << "an empty settings file";
+
+        const auto parsed = juce::XmlDocument::parse (file);
+        if (parsed == nullptr || parsed->getTagName() != "Kestrovan")
+            return ::testing::AssertionFailure() << "a damaged settings file: " << file.loadFileAsString();
+
+        return ::testing::AssertionSuccess();
+    }
+}
+
+// The child of the kill loop below: the first save of the settings, over and over.
+TEST (SettingsFileKills, ChildSavesTheFirstSettingsOverAndOver)
+{
+    const auto path = ChildTestRun::getWork (firstSaveVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KillsDuringTheFirstSaveLeaveNoEmptyOrStrayFile";
+
+    const juce::File file (path);
+    ChildTestRun::announce ("ready");
+
+    for (int i = 0;; ++i)
+    {
+        file.deleteFile();
+        IntegerSettingsFile settings (file, "Kestrovan");
+        settings.setIntValue ("last_update_news_checked", i);
+    }
+}
+
+TEST (SettingsFileKills, KillsDuringTheFirstSaveLeaveNoEmptyOrStrayFile)
+{
+    TemporaryHome home;
+    const auto folder = home.getConfig().getChildFile ("Vontra DSP").getChildFile ("Kestrovan");
+    const auto file = folder.getChildFile ("Settings.xml");
+    juce::Random random (2207);
+
+    for (int kill = 0; kill < 40; ++kill)
+    {
+        SCOPED_TRACE ("kill " + juce::String (kill));
+        {
+            ChildTestRun child ("SettingsFileKills.ChildSavesTheFirstSettingsOverAndOver", firstSaveVariable,
+                                file.getFullPathName());
+            ASSERT_TRUE (child.hasStarted());
+            ASSERT_TRUE (child.waitForOutput ("ready")) << child.getOutput();
+            juce::Thread::sleep (random.nextInt (30));
+            child.kill();
+        }
+
+        ASSERT_TRUE (isAbsentOrWhole (file));
+
+        // The next start reads the file as the killed one left it, and its first
+        // write clears away what the killed save left behind.
+        IntegerSettingsFile settings (file, "Kestrovan");
+        ASSERT_FALSE (settings.hasLoadFailed()) << settings.getLoadError();
+        settings.setIntValue ("last_update_news_checked", kill);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"),
+                   juce::Array<juce::File> { file });
+    }
 }

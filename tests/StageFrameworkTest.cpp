@@ -3,6 +3,7 @@
 #include "ConnectedParameter.h"
 #include "DecibelGain.h"
 #include "PerChannelFilter.h"
+#include "TptHighPass.h"
 #include "StageTestSupport.h"
 #include "Transposer.h"
 
@@ -124,4 +125,78 @@ TEST (PerChannelFilter, EveryChannelKeepsItsOwnStateOverSharedCoefficients)
 
     EXPECT_GT (buffer.getMagnitude (0, 1, 63), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
+}
+
+TEST (PerChannelFilter, FiltersInSeriesMatchJucesFiltersOneAfterTheOther)
+{
+    // Tone-stack-like shelves and a peak; three blocks of noise on two channels.
+    constexpr double rate = 48000.0;
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    const std::array<std::array<float, 6>, 3> designs { Design::makeLowShelf (rate, 300.0f, 0.7f, 0.56f),
+                                                        Design::makePeakFilter (rate, 525.0f, 1.0f, 1.4f),
+                                                        Design::makeHighShelf (rate, 2800.0f, 0.57f, 2.5f) };
+
+    std::array<PerChannelFilter, 3> ours;
+    std::vector<juce::dsp::IIR::Filter<float>> juces;
+    for (size_t f = 0; f < designs.size(); ++f)
+    {
+        ours[f].prepare ({ rate, 100, 2 });
+        ours[f].setCoefficients (designs[f]);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            juces.emplace_back (new juce::dsp::IIR::Coefficients<float> (designs[f][0], designs[f][1], designs[f][2],
+                                                                         designs[f][3], designs[f][4], designs[f][5]));
+            juces.back().prepare ({ rate, 100, 1 });
+        }
+    }
+
+    juce::Random random (5);
+    for (int blockIndex = 0; blockIndex < 3; ++blockIndex)
+    {
+        juce::AudioBuffer<float> buffer (2, 100);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 100; ++i)
+                buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+        juce::AudioBuffer<float> expected (buffer);
+
+        PerChannelFilter::processInSeries<3> ({ &ours[0], &ours[1], &ours[2] }, juce::dsp::AudioBlock<float> (buffer));
+        for (size_t f = 0; f < designs.size(); ++f)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto block = juce::dsp::AudioBlock<float> (expected).getSingleChannelBlock ((size_t) channel);
+                juces[f * 2 + (size_t) channel].process (juce::dsp::ProcessContextReplacing<float> (block));
+            }
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 100; ++i)
+                ASSERT_NEAR (buffer.getSample (channel, i), expected.getSample (channel, i), 1.0e-6f)
+                    << "block " << blockIndex << ", channel " << channel << ", sample " << i;
+    }
+}
+
+TEST (TptHighPass, MatchesJucesStateVariableHighPass)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        juce::dsp::StateVariableTPTFilter<float> juces;
+        juces.prepare ({ rate, 64, 1 });
+        juces.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        juces.setCutoffFrequency (10.0f);
+        TptHighPass ours;
+        ours.setCutoff (rate, 10.0f);
+
+        juce::Random random (9);
+        for (int i = 0; i < 5000; ++i)
+        {
+            const auto x = random.nextFloat() - 0.3f;
+            ASSERT_NEAR (ours.processSample (x), juces.processSample (0, x), 1.0e-6f) << rate << " Hz, sample " << i;
+        }
+    }
+
+    // Settled on a constant, it passes none of it on.
+    TptHighPass settled;
+    settled.setCutoff (48000.0, 10.0f);
+    settled.settleOn (0.25f);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NEAR (settled.processSample (0.25f), 0.0f, 1.0e-7f);
 }

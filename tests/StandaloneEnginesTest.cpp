@@ -180,18 +180,9 @@ TEST (StandaloneEngines, ProcessingWithEveryEngineOnAllocatesNothing)
     auto& processor = *rig.processor;
     rig.setStudioEnvironment (true);
 
-    // Taking over a newly loaded room is not steady play: wait until it sounds.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    auto roomLoaded = false;
-    for (int index = 0; ! roomLoaded && juce::Time::getMillisecondCounter() < deadline; ++index)
-    {
-        const auto input = inputBlock (index);
-        const auto output = rig.process (index);
-        roomLoaded = index > 50
-                     && std::abs (output.getSample (0, 100) - roomGain * plusFiveDb * input.getSample (0, 100)) < 1.0e-4f;
-        juce::Thread::sleep (1);
-    }
-    ASSERT_TRUE (roomLoaded);
+    // The room sounds from the first block on.
+    const auto first = rig.process (0);
+    ASSERT_NEAR (first.getSample (0, 100), roomGain * plusFiveDb * inputBlock (0).getSample (0, 100), 1.0e-4f);
 
     processor.tuner.open = true;
     processor.metronome.setTempo (240);
@@ -279,28 +270,23 @@ TEST (EmbeddedEngineSounds, TheEmbeddedRoomGivesAFiniteReverberantOutput)
     processor.prepareToPlay (48000.0, blockSize);
     juce::MidiBuffer midi;
 
-    // An impulse, then silence: once the room has loaded, the silence rings on.
-    float tailLevel = 0.0f;
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (tailLevel == 0.0f && juce::Time::getMillisecondCounter() < deadline)
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        buffer.clear();
-        buffer.setSample (0, 0, 1.0f);
-        buffer.setSample (1, 0, 1.0f);
-        processor.processBlock (buffer, midi);
+    // An impulse, then silence: the silence rings on, from the first blocks after preparation.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 0, 1.0f);
+    processor.processBlock (buffer, midi);
 
-        for (int block = 0; block < 20; ++block)
-        {
-            buffer.clear();
-            processor.processBlock (buffer, midi);
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
-            if (block == 10)
-                tailLevel = buffer.getMagnitude (0, blockSize);
-        }
-        juce::Thread::sleep (5);
+    float tailLevel = 0.0f;
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+        if (block == 10)
+            tailLevel = buffer.getMagnitude (0, blockSize);
     }
     EXPECT_GT (tailLevel, 0.0f);
 }

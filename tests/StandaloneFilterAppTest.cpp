@@ -98,3 +98,74 @@ TEST_F (StandaloneFilterAppTest, SystemQuitClosesOpenDialogsFirstAndSavesTheStat
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (quitWithAnOpenDialog (settingsFile()), ::testing::ExitedWithCode (0), "");
 }
+
+namespace
+{
+    /** The 40 bytes on which JUCE's properties-file loader dereferenced a null pointer at every start. */
+    const juce::MemoryBlock truncatedSettings { "<PROPERTIES><VALUE name=\"f\"><D>p<E><E></", 40 };
+}
+
+TEST_F (StandaloneFilterAppTest, AnUnreadableSettingsFileIsSetAsideAndTheProgramStartsWithDefaults)
+{
+    const auto file = settingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    for (const auto* setAside : { "Kestrovan.settings.unreadable", "Kestrovan.settings.unreadable-2" })
+    {
+        SCOPED_TRACE (setAside);
+        ASSERT_TRUE (file.replaceWithData (truncatedSettings.getData(), truncatedSettings.getSize()));
+
+        juce::VontraStandaloneFilterApp app;
+        auto* settings = app.appProperties.getUserSettings();
+        ASSERT_NE (settings, nullptr);
+        EXPECT_EQ (settings->getFile(), file);
+        EXPECT_EQ (settings->getAllProperties().size(), 0);
+
+        // Kept for the user, beside the file, exactly as it was.
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (file.getSiblingFile (setAside).loadFileAsData (kept));
+        EXPECT_EQ (kept, truncatedSettings);
+        EXPECT_TRUE (app.getSettingsNotice().contains (setAside)) << app.getSettingsNotice();
+
+        // The program goes on storing its settings in the usual place.
+        settings->setValue ("windowX", 12);
+        ASSERT_TRUE (settings->save());
+        EXPECT_EQ (juce::PropertiesFile (file, juce::PropertiesFile::Options()).getIntValue ("windowX"), 12);
+    }
+
+    // A file that reads is left alone and nothing is said.
+    juce::VontraStandaloneFilterApp app;
+    EXPECT_TRUE (app.getSettingsNotice().isEmpty());
+    EXPECT_EQ (app.appProperties.getUserSettings()->getIntValue ("windowX"), 12);
+}
+
+namespace
+{
+    /** Starts the program on the damaged settings file; ends the process with 0
+        only when it comes up and tells the user. */
+    [[noreturn]] void startWithUnreadableSettings (const juce::File& settingsFile)
+    {
+        settingsFile.getParentDirectory().createDirectory();
+        settingsFile.replaceWithData (truncatedSettings.getData(), truncatedSettings.getSize());
+
+        bool ok = true;
+        {
+            juce::VontraStandaloneFilterApp app;
+            app.initialise ({});
+            ok = app.mainWindow != nullptr && app.mainWindow->isVisible()
+              && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1;
+
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            app.shutdown();
+        }
+
+        std::fflush (stderr);
+        std::_Exit (ok ? 0 : 1);
+    }
+}
+
+TEST_F (StandaloneFilterAppTest, AStartOnAnUnreadableSettingsFileSaysSo)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (startWithUnreadableSettings (settingsFile()), ::testing::ExitedWithCode (0), "could not be read");
+}

@@ -3,6 +3,7 @@
 #include "VontraStandalonePluginHolder.h"
 #include "support/FakeAudioDeviceType.h"
 #include "support/InertProcessor.h"
+#include "support/PresetTestHelpers.h"
 #include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
@@ -186,7 +187,9 @@ TEST_F (StandalonePluginHolderTest, KeepsTheProcessorStateForTheNextStart)
 
 TEST_F (StandalonePluginHolderTest, UnreadableStoredStateLeavesTheDefaults)
 {
-    for (const auto& stored : juce::StringArray { "", "not base 64 at all", "12.AAAA", juce::MemoryBlock ("junk", 4).toBase64Encoding() })
+    // The last ones claim sizes JUCE's decoder would allocate (or throw on) as they stand.
+    for (const auto& stored : juce::StringArray { "", "not base 64 at all", "12.AAAA", juce::MemoryBlock ("junk", 4).toBase64Encoding(),
+                                                  "-1.AAAA", "2000000000.AAAA", "99999999999999999999.AAAA" })
     {
         SCOPED_TRACE (stored);
         TearDown();
@@ -198,4 +201,60 @@ TEST_F (StandalonePluginHolderTest, UnreadableStoredStateLeavesTheDefaults)
         for (auto* parameter : holder->processor->getParameters())
             EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (64);
     }
+}
+
+TEST_F (StandalonePluginHolderTest, AStoredDeviceSetupThatIsNoXmlOpensTheDefaultDevices)
+{
+    // The properties file itself is fine; the value inside it is not.
+    for (const auto* stored : { "<a><?" "?>b", "<DEVICESETUP deviceType=\"JACK", "<R>\xc3" })
+    {
+        SCOPED_TRACE (stored);
+        holder = nullptr;
+        settings.clear();
+        settings.setValue ("audioSetup", juce::String (juce::CharPointer_UTF8 (stored)));
+
+        holder = std::make_unique<juce::VontraStandalonePluginHolder> (&settings, false);
+        EXPECT_NE (holder->processor, nullptr);
+    }
+}
+
+TEST_F (StandalonePluginHolderTest, StateFilesAreCappedAndCheckedBeforeTheProcessorSeesThem)
+{
+    auto* mid = findParameter (*holder->processor, "kestrovan-mid");
+    mid->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock state;
+    holder->processor->getStateInformation (state);
+    mid->setValueNotifyingHost (0.75f);
+
+    const auto folder = home.getDocuments();
+    const auto good = folder.getChildFile ("good.state");
+    ASSERT_TRUE (good.replaceWithData (state.getData(), state.getSize()));
+
+    const auto huge = folder.getChildFile ("huge.state");
+    {
+        // A state file with a valid start and far too much after it.
+        juce::FileOutputStream out (huge);
+        out.write (state.getData(), state.getSize());
+        out.setPosition (64 * 1024 * 1024);
+        out.writeByte (0);
+    }
+
+    // A state file cut off inside its text.
+    const auto hostile = folder.getChildFile ("hostile.state");
+    const auto cutOff = PresetTestHelpers::blobOf ("<PARAMETERS><PARAM id=\"kestrovan-mid\" value=\"");
+    ASSERT_TRUE (hostile.replaceWithData (cutOff.getData(), cutOff.getSize()));
+
+    struct Case { juce::File file; const char* reason; };
+    for (const auto& c : { Case { huge, "larger than 1 MB" }, Case { hostile, "not a saved Kestrovan state" },
+                           Case { folder.getChildFile ("missing.state"), "not found" } })
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        const auto loaded = holder->loadStateFromFile (c.file);
+        EXPECT_TRUE (loaded.failed());
+        EXPECT_TRUE (loaded.getErrorMessage().contains (c.reason)) << loaded.getErrorMessage();
+        EXPECT_FLOAT_EQ (mid->getValue(), 0.75f);
+    }
+
+    EXPECT_TRUE (holder->loadStateFromFile (good).wasOk());
+    EXPECT_FLOAT_EQ (mid->getValue(), 0.25f);
 }

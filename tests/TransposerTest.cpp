@@ -115,6 +115,49 @@ TEST (Transposer, ShiftsASineByTheSemitonesWithinAFewCents)
     }
 }
 
+TEST (Transposer, KeepsTheLevelOfLowAndHighNotesForEveryShiftAlsoAfterARestart)
+{
+    // A shifter that cancels some partials makes a low string a few dB quieter
+    // after one shift than after another, and its restart must not depend on
+    // what it played before.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 128;
+    const auto rms = [] (const std::vector<float>& signal)
+    {
+        double sum = 0.0;
+        for (auto i = signal.size() / 2; i < signal.size(); ++i)
+            sum += (double) signal[i] * signal[i];
+        return 10.0 * std::log10 (sum / (double) (signal.size() - signal.size() / 2));
+    };
+
+    for (int semitones : { -12, -7, -5, -1, 2, 4, 5, 6, 9, 12 })
+    {
+        BungeePitchShifter shifter;
+        shifter.setPitch (Transposer::ratioForSemitones (semitones));
+        shifter.prepare ({ sampleRate, (juce::uint32) blockSize, 1 });
+        const auto length = shifter.getDelaySamples() + (int) (0.25 * sampleRate);
+
+        // A low note, a high one, the low one again: each after a restart.
+        for (double toneFrequency : { 110.0, 1000.0, 110.0 })
+        {
+            std::vector<float> output;
+            juce::AudioBuffer<float> block (1, blockSize);
+            for (int start = 0; start < length; start += blockSize)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (0, i, toneAmplitude * (float) std::sin (juce::MathConstants<double>::twoPi * toneFrequency
+                                                                             * (start + i) / sampleRate));
+                shifter.process (block);
+                output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+            }
+
+            const auto inputRms = 20.0 * std::log10 (toneAmplitude / std::sqrt (2.0));
+            EXPECT_NEAR (rms (output), inputRms, 1.0) << toneFrequency << " Hz, " << semitones << " st";
+            shifter.restart();
+        }
+    }
+}
+
 TEST (Transposer, StartsSilentThenRunsWithoutGapsAtEveryRateAndBlockSize)
 {
     struct Case { double sampleRate; int blockSize; int semitones; };
@@ -208,7 +251,10 @@ TEST (Transposer, ProcessingAndPitchChangesAllocateNothing)
     InOutStage stage (parameters.tree);
     stage.prepareStage ({ 44100.0, 1024, 2 });
 
-    juce::AudioBuffer<float> buffer (2, 1024);
+    // Sized through setSize, which reserves what its later calls need (the
+    // constructor reserves a few bytes less).
+    juce::AudioBuffer<float> buffer;
+    buffer.setSize (2, 1024);
     AllocationCounter::Scope allocations;
 
     const float transposes[] = { 12.0f, -12.0f, 0.0f, 5.0f, 5.0f, -1.0f };

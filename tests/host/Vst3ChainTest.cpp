@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
 #include "support/Vst3PluginHost.h"
 
 namespace
@@ -30,29 +31,35 @@ namespace
         return juce::Decibels::gainToDecibels ((float) std::sqrt (sumOfSquares / juce::jmax (1, counted)));
     }
 
-    /** The convolutions build their responses on loader threads after preparation. */
-    void settle (juce::AudioPluginInstance& plugin)
+    /** The built plug-in, hosted, prepared and past its first gain ramps. */
+    class Vst3Chain : public ::testing::Test
     {
-        for (int i = 0; i < 40; ++i)
+    protected:
+        void SetUp() override
         {
-            playSine (plugin, 0.0f, 2);
-            juce::Thread::sleep (10);
+            ASSERT_TRUE (host.isLoaded());
+            plugin().prepareToPlay (sampleRate, blockSize);
+            playSine (plugin(), 0.0f, 80);
         }
-    }
+
+        juce::AudioPluginInstance& plugin() { return host.instance(); }
+
+        juce::AudioProcessorParameter& parameter (const juce::String& shownName)
+        {
+            auto* found = host.parameter (shownName);
+            EXPECT_NE (found, nullptr) << shownName;
+            return found != nullptr ? *found : *host.instance().getParameters().getFirst();
+        }
+
+        Vst3PluginHost host { sampleRate, blockSize };
+    };
 }
 
-TEST (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
+TEST_F (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
 {
-    Vst3PluginHost host (sampleRate, blockSize);
-    ASSERT_TRUE (host.isLoaded());
-    auto& plugin = host.instance();
-    plugin.prepareToPlay (sampleRate, blockSize);
-    settle (plugin);
-
-    auto* outputGain = host.parameter ("Output Gain");
-    auto* stomp = host.parameter ("Stomp: On");
-    ASSERT_NE (outputGain, nullptr);
-    ASSERT_NE (stomp, nullptr);
+    auto& plugin = this->plugin();
+    auto* outputGain = &parameter ("Output Gain");
+    auto* stomp = &parameter ("Stomp: On");
 
     const auto atDefault = playSine (plugin, 0.1f, 100);
     EXPECT_GT (atDefault, -40.0f);
@@ -68,4 +75,39 @@ TEST (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
     EXPECT_GT (std::abs (preampOff - atDefault), 0.5f) << "switching the preamp off changes the sound";
 
     plugin.releaseResources();
+}
+
+TEST_F (Vst3Chain, AutomatedBlocksAllocateOnlyTheClientsChannelMapCopy)
+{
+    // JUCE 7.0.5's VST3 client copies each input bus's channel map by value
+    // in every block (one small allocation per block, whatever the layout);
+    // the plug-in itself adds none, also while the host automates it.
+    auto& plugin = this->plugin();
+    auto* transpose = &parameter ("Input Transpose");
+    auto* boost = &parameter ("Kestrovan: Boost");
+    auto* mix = &parameter ("Cab: Mix");
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    constexpr int numBlocks = 200;
+    std::size_t allocations = 0;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, 0.2f * (float) std::sin (0.02 * (block * blockSize + i))), buffer.setSample (1, i, buffer.getSample (0, i));
+
+        if (block % 10 == 0)
+        {
+            transpose->setValue ((float) ((block / 10) % 25) / 24.0f);
+            boost->setValue (boost->getValue() < 0.5f ? 1.0f : 0.0f);
+            mix->setValue ((float) (block % 7) / 6.0f);
+        }
+
+        const AllocationCounter::Scope scope;
+        plugin.processBlock (buffer, midi);
+        allocations += scope.allocationsSince();
+    }
+
+    EXPECT_LE (allocations, (std::size_t) numBlocks);
 }

@@ -26,13 +26,17 @@ namespace PresetTestHelpers
 
     juce::MemoryBlock blobOf (const juce::String& xmlText)
     {
+        return blobOf (juce::MemoryBlock (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8()));
+    }
+
+    juce::MemoryBlock blobOf (const juce::MemoryBlock& text)
+    {
         juce::MemoryBlock block;
-        const auto length = (juce::uint32) xmlText.getNumBytesAsUTF8();
         const auto magic = juce::ByteOrder::swapIfBigEndian (BinaryXmlContainer::magic);
-        const auto littleEndianLength = juce::ByteOrder::swapIfBigEndian (length);
+        const auto littleEndianLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.getSize());
         block.append (&magic, 4);
         block.append (&littleEndianLength, 4);
-        block.append (xmlText.toRawUTF8(), length);
+        block.append (text.getData(), text.getSize());
         block.append ("", 1);
         return block;
     }

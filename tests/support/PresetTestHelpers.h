@@ -16,8 +16,9 @@ namespace PresetTestHelpers
     /** The state the processor's manager writes, parsed back into XML. */
     std::unique_ptr<juce::XmlElement> stateXml (VontraLegacyUpdatedProcessor& processor, bool isHostState);
 
-    /** A state blob holding the XML text. */
+    /** A state blob holding the XML text, or any bytes in its place. */
     juce::MemoryBlock blobOf (const juce::String& xmlText);
+    juce::MemoryBlock blobOf (const juce::MemoryBlock& text);
     juce::MemoryBlock blobOf (const juce::XmlElement& xml);
 
     /** The plain values of every parameter, by ID. */
