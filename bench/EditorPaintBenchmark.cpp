@@ -1,75 +1,74 @@
 #include <benchmark/benchmark.h>
 
-#include "Editor.h"
-#include "Processor.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "EditorPaintRig.h"
 
 namespace
 {
-    /** The product window at one size, with the processor behind it. */
-    struct OpenWindow
-    {
-        OpenWindow (int width, int height)
-        {
-            processor.prepareToPlay (48000.0, 256);
-            editor = std::make_unique<Editor> (processor);
-            editor->setSize (width, height);
-            editor->stopTimer(); // the benchmark drives the ticks itself
-        }
-
-        ~OpenWindow() { editor.reset(); }
-
-        juce::ScopedJuceInitialiser_GUI gui;
-        Processor processor;
-        std::unique_ptr<Editor> editor;
-    };
-
     void paintWholeWindow (benchmark::State& state)
     {
-        OpenWindow window ((int) state.range (0), (int) state.range (1));
-        juce::Image image (juce::Image::ARGB, window.editor->getWidth(), window.editor->getHeight(), true);
+        EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
 
         for (auto _ : state)
         {
-            juce::Graphics g (image);
-            window.editor->paintEntireComponent (g, true);
-            benchmark::DoNotOptimize (image.getPixelData());
+            rig.paintWholeWindow();
+            benchmark::DoNotOptimize (rig.image.getPixelData());
         }
-    }
-
-    /** One 30 Hz tick with fresh peaks, as audio moves the meters. */
-    void tick (OpenWindow& window, juce::Random& random)
-    {
-        window.processor.inputPeak = 0.05f + 0.9f * random.nextFloat();
-        window.processor.outputPeak = 0.05f + 0.9f * random.nextFloat();
-        window.editor->timerCallback();
     }
 
     void timerTickWithMovingMeters (benchmark::State& state)
     {
-        OpenWindow window ((int) state.range (0), (int) state.range (1));
-        juce::Random random (3);
+        EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
 
         for (auto _ : state)
-            tick (window, random);
+            rig.tick();
     }
 
     /** A tick and the repaint of the strip whose meters it moved. */
     void timerTickAndMeterRepaint (benchmark::State& state)
     {
-        OpenWindow window ((int) state.range (0), (int) state.range (1));
-        juce::Image image (juce::Image::ARGB, window.editor->getWidth(), window.editor->getHeight(), true);
-        const auto strip = window.editor->topSection.getBounds();
-        juce::Random random (3);
+        EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
+        const auto strip = rig.editor->topSection.getBounds();
 
         for (auto _ : state)
         {
-            tick (window, random);
-            juce::Graphics g (image);
+            rig.tick();
+            juce::Graphics g (rig.image);
             g.reduceClipRegion (strip);
-            window.editor->paintEntireComponent (g, true);
-            benchmark::DoNotOptimize (image.getPixelData());
+            rig.editor->paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (rig.image.getPixelData());
+        }
+    }
+
+    /** A change and the repaint of exactly what it asked to repaint, as the window's peer paints it. */
+    void changeAndRepaintOfItsAreas (benchmark::State& state, void (EditorPaintRig::*change)())
+    {
+        EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
+        int pixels = 0;
+
+        for (auto _ : state)
+        {
+            (rig.*change)();
+            pixels = rig.paintAskedAreas();
+            benchmark::DoNotOptimize (rig.image.getPixelData());
+        }
+        state.counters["pixels"] = pixels;
+    }
+
+    /** A 30 Hz tick with moving meters and the repaint it asked for. */
+    void timerTickAndRepaintOfItsAreas (benchmark::State& state) { changeAndRepaintOfItsAreas (state, &EditorPaintRig::tick); }
+
+    /** One step of a stomp-panel knob and the repaint it asked for. */
+    void knobStepAndRepaintOfItsAreas (benchmark::State& state) { changeAndRepaintOfItsAreas (state, &EditorPaintRig::turnKnob); }
+
+    /** A step of dragging the window's corner: a new size and the whole window painted. */
+    void resizeAndRepaint (benchmark::State& state)
+    {
+        EditorPaintRig rig ((int) state.range (0), (int) state.range (1));
+
+        for (auto _ : state)
+        {
+            rig.resizeAndPaint();
+            benchmark::DoNotOptimize (rig.image.getPixelData());
         }
     }
 }
@@ -77,3 +76,6 @@ namespace
 BENCHMARK (paintWholeWindow)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickWithMovingMeters)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (timerTickAndMeterRepaint)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
+BENCHMARK (timerTickAndRepaintOfItsAreas)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
+BENCHMARK (knobStepAndRepaintOfItsAreas)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);
+BENCHMARK (resizeAndRepaint)->Args ({ 1250, 706 })->Args ({ 4000, 2260 })->Unit (benchmark::kMillisecond);

@@ -58,15 +58,6 @@ void CabSubsection::loadBackgroundImage()
 
 void CabSubsection::paint (juce::Graphics& g)
 {
-    if (! backgroundImage.isValid())
-        return;
-
-    const auto area = getLocalFloatBounds();
-    g.drawImage (backgroundImage, area, juce::RectanglePlacement::centred);
-    if (isShaded())
-    {
-        // The artwork's own alpha as a mask: only the cabinet darkens, not its surroundings.
-        g.setColour (juce::Colours::black.withAlpha (shadeAlpha));
-        g.drawImage (backgroundImage, area, juce::RectanglePlacement::centred, true);
-    }
+    // The artwork's own alpha is the shade's mask: only the cabinet darkens, not its surroundings.
+    drawBackgroundArtwork (g, juce::RectanglePlacement::centred, isShaded() ? shadeAlpha : 0.0f);
 }

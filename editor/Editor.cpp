@@ -10,6 +10,8 @@ Editor::Editor (Processor& p)
 {
     // The holder lets clicks through to the amp panels; its buttons take theirs.
     sectionsBarSection.setInterceptsMouseClicks (false, true);
+    // paint fills the whole window with an opaque colour: nothing behind it needs painting.
+    setOpaque (true);
     setLookAndFeel (&lookAndFeel);
     setupResizing (aspect, minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     initialiseEditor();

@@ -13,8 +13,8 @@ EditorSection::~EditorSection()
 
 void EditorSection::paint (juce::Graphics& g)
 {
-    if (drawsBackground && backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalFloatBounds(), juce::RectanglePlacement::stretchToFit);
+    if (drawsBackground)
+        drawBackgroundArtwork (g, juce::RectanglePlacement::stretchToFit);
 
     paintHook (g);
 }
@@ -54,6 +54,24 @@ void EditorSection::waitForImageTasks()
             task.wait();
 
     imageTasks.clear();
+}
+
+void EditorSection::drawBackgroundArtwork (juce::Graphics& g, juce::RectanglePlacement placement, float shade)
+{
+    if (! backgroundImage.isValid())
+        return;
+
+    const auto area = getLocalFloatBounds();
+    const ArtworkLayerCache::Source source { backgroundImage, area, placement.getFlags(), shade };
+    backgroundLayer.draw (g, getLocalBounds(), source, [&] (juce::Graphics& layer)
+    {
+        layer.drawImage (backgroundImage, area, placement);
+        if (shade > 0.0f)
+        {
+            layer.setColour (juce::Colours::black.withAlpha (shade));
+            layer.drawImage (backgroundImage, area, placement, true);
+        }
+    });
 }
 
 void EditorSection::placeValuePopup (PopupLabelManager& slider, PopupValueLabel& popup, float yOffset)

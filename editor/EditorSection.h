@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ArtworkLayerCache.h"
 #include "Colors.h"
 #include "PopupLabelManager.h"
 #include "Fonts.h"
@@ -37,6 +38,8 @@ public:
     void waitForImageTasks();
 
     const juce::Image& getBackgroundImage() const noexcept { return backgroundImage; }
+    /** The background artwork kept at the section's size (invalid until painted twice at that size). */
+    const juce::Image& getScaledBackground() const noexcept { return backgroundLayer.getPixels(); }
     float getScaledValue() const noexcept { return scaledValue; }
 
     /** Set by the editor once it has asked this section for its images. */
@@ -77,6 +80,11 @@ protected:
         return scaleReferenceByHeight (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     }
 
+    /** Draws the background artwork into the section's exact rectangle with the
+        placement; with a shade above 0, darkens the artwork (its own alpha as a
+        mask, black at that opacity). The scaled artwork is kept between paints. */
+    void drawBackgroundArtwork (juce::Graphics& g, juce::RectanglePlacement placement, float shade = 0.0f);
+
     /** The pop-up is 2.8 s wide and s high, yOffset from its slider's centre. */
     void placeValuePopup (PopupLabelManager& slider, PopupValueLabel& popup, float yOffset);
 
@@ -91,5 +99,7 @@ protected:
     std::vector<std::future<void>> imageTasks;
 
 private:
+    ArtworkLayerCache backgroundLayer;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorSection)
 };

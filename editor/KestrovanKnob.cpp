@@ -11,6 +11,8 @@ void KestrovanKnob::setSharedImages (juce::Image* bottom, juce::Image* cap, juce
         height = bottomImage->getHeight();
     }
     valueChanged();
+    // The knob keeps its pixels: new layers must paint afresh.
+    repaint();
 }
 
 float KestrovanKnob::getRotationAngle() const

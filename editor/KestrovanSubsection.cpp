@@ -99,6 +99,5 @@ void KestrovanSubsection::loadControlImages()
 
 void KestrovanSubsection::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalFloatBounds(), juce::RectanglePlacement::centred);
+    drawBackgroundArtwork (g, juce::RectanglePlacement::centred);
 }

@@ -79,6 +79,5 @@ void PowerampSubsection::loadControlImages()
 
 void PowerampSubsection::paint (juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImage (backgroundImage, getLocalFloatBounds(), juce::RectanglePlacement::centred);
+    drawBackgroundArtwork (g, juce::RectanglePlacement::centred);
 }

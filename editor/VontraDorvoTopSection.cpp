@@ -50,6 +50,10 @@ void VontraDorvoTopSection::paint (juce::Graphics& g)
         return;
 
     const auto x = getFloatX(), y = getFloatY(), w = getFloatWidth(), h = getFloatHeight();
-    g.drawImage (logo, juce::Rectangle<float> (x + 0.405f * w, y + 0.352f * h, 0.19f * w, 0.28f * h),
-                 juce::RectanglePlacement::centred);
+    const juce::Rectangle<float> area (x + 0.405f * w, y + 0.352f * h, 0.19f * w, 0.28f * h);
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred);
+    // Kept only where the logo lands, so that the meters beside it never repaint any of it.
+    const auto shown = placement.appliedTo (logo.getBounds().toFloat(), area).getSmallestIntegerContainer();
+    logoLayer.draw (g, shown, { logo, area, placement.getFlags() },
+                    [&] (juce::Graphics& layer) { layer.drawImage (logo, area, placement); });
 }

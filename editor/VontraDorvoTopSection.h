@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include "ArtworkLayerCache.h"
 #include "VontraColors.h"
 #include "VontraDorvoLevelMeter.h"
 #include "VontraDorvoLevelMeterIndicator.h"
@@ -30,6 +31,7 @@ private:
     std::shared_ptr<VontraColors> colours = VontraColors::getSharedInstance();
     std::shared_ptr<VontraFonts> fonts = VontraFonts::getSharedInstance();
     juce::Image logo;
+    ArtworkLayerCache logoLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraDorvoTopSection)
 };

@@ -590,6 +590,89 @@ TEST (AmpPanels, PanelImagesAreDecodedOnceHoweverOftenTheWindowReopens)
     EXPECT_EQ (getCachedImage ("kestrovan_cab").getPixelData(), first[2]);
 }
 
+TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
+{
+    Rig rig;
+    const std::array<EditorSection*, 3> panels { &rig.stomp(), &rig.amp(), &rig.cab() };
+    auto scaledPixels = [&]
+    {
+        std::vector<const void*> pixels;
+        for (auto* panel : panels)
+        {
+            EXPECT_EQ (panel->getScaledBackground().getBounds(), panel->getLocalBounds()) << panel->getName();
+            pixels.push_back (panel->getScaledBackground().getPixelData());
+        }
+        return pixels;
+    };
+
+    // Painted directly first, kept from the second paint on.
+    render (rig.window());
+    render (rig.window());
+    const auto first = scaledPixels();
+    for (auto* pixels : first)
+        ASSERT_NE (pixels, nullptr);
+
+    // Knobs turn, the window repaints: the scaled artwork is reused.
+    rig.set (ParameterIds::kestrovanGain, 7.0f);
+    rig.set (ParameterIds::powerAmpResonance, 3.0f);
+    render (rig.window());
+    EXPECT_EQ (scaledPixels(), first);
+    // The artwork itself stays the one decoded image.
+    EXPECT_EQ (rig.cab().getBackgroundImage().getPixelData(), getCachedImage ("kestrovan_cab").getPixelData());
+
+    const auto oldSize = rig.cab().getLocalBounds();
+    rig.window().setSize (1600, 904);
+    ASSERT_NE (rig.cab().getLocalBounds(), oldSize);
+    render (rig.window());
+    for (auto* panel : panels)
+        EXPECT_FALSE (panel->getScaledBackground().isValid()) << "the old size's pixels are let go";
+    render (rig.window());
+    for (auto* pixels : scaledPixels()) // kept at the new size (checked in scaledPixels)
+        EXPECT_NE (pixels, nullptr);
+}
+
+TEST (AmpPanels, ControlsKeptAsPixelsShowEveryNewValue)
+{
+    Rig rig;
+    struct Case
+    {
+        const char* what;
+        juce::String parameterId;
+        float from, to;
+        juce::Component* control;
+    };
+    const Case cases[] = {
+        { "layered knob", ParameterIds::kestrovanGain, 0.0f, 10.0f, &rig.stomp().gain.knob },
+        { "filmstrip knob", ParameterIds::powerAmpResonance, 0.0f, 10.0f, &rig.amp().volume.knob },
+        { "one-image switch", ParameterIds::powerAmpOn, 0.0f, 1.0f, &rig.amp().powerButton.button },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& panel = *c.control->getParentComponent();
+        const auto area = c.control->getBounds();
+        auto differingPixels = [&] (const juce::Image& a, const juce::Image& b)
+        {
+            int count = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+            return count;
+        };
+
+        rig.set (c.parameterId, c.from);
+        const auto before = render (panel);
+        rig.set (c.parameterId, c.to);
+        const auto after = render (panel);
+        rig.set (c.parameterId, c.from);
+        const auto back = render (panel);
+
+        EXPECT_GT (differingPixels (before, after), 40); // a filmstrip knob moves only its thin pointer
+        EXPECT_EQ (differingPixels (before, back), 0);
+    }
+}
+
 TEST (AmpPanels, TurningAKnobOnScreenChangesTheSound)
 {
     Rig rig;
@@ -647,7 +730,9 @@ TEST (AmpPanels, ScreenshotsOfDefaultsEverythingOffAndBoostWithoutThePowerAmp)
 
     for (const auto* id : { &ParameterIds::stompOn, &ParameterIds::powerAmpOn, &ParameterIds::cabOn })
         rig.set (*id, 0.0f);
-    runMessages (20);
+    // The preset bar shows the change (modified mark, undo) on its own timer: wait for it, not for a time.
+    auto& presetBar = *rig.window().presetBar;
+    EXPECT_TRUE (waitUntil ([&] { return presetBar.saveButton.isEnabled() && presetBar.undoButton.isEnabled(); }));
     EXPECT_TRUE (saveScreenshot (render (rig.window()), "editor-everything-off.png"));
 
     rig.set (ParameterIds::stompOn, 1.0f);

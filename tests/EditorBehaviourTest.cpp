@@ -4,6 +4,7 @@
 #include "ExternalLauncher.h"
 #include "MidiMapManager.h"
 #include "WidgetTestSupport.h"
+#include "support/RepaintRecorder.h"
 
 using namespace EditorTestSupport;
 
@@ -410,6 +411,52 @@ TEST (EditorMeters, MetersMoveWithTheAudioAndStartFromZeroAfterReopening)
     editor->timerCallback();
     EXPECT_EQ (editor->topSection.inputMeter.getShownLevel(), 0.0f);
     EXPECT_EQ (editor->topSection.outputMeter.getShownLevel(), 0.0f);
+}
+
+TEST (EditorMeters, ATickRepaintsOnlyTheMetersItMoved)
+{
+    EditorFixture fixture;
+    auto& processor = *fixture.processor;
+    processor.prepareToPlay (48000.0, 256);
+    auto& editor = fixture.openEditor();
+    editor.setVisible (true);
+    auto& repaints = RepaintRecorder::installOn (editor);
+    editor.timerCallback(); // the first tick settles the window (the plug-in's size nudge)
+    repaints.takeAreas();
+
+    editor.timerCallback();
+    EXPECT_TRUE (repaints.takeAreas().isEmpty()) << "silence moves nothing";
+
+    processLoudBlock (processor);
+    editor.timerCallback();
+    const auto asked = repaints.takeAreas();
+    juce::RectangleList<int> meters;
+    for (auto* meter : { &editor.topSection.inputMeter, &editor.topSection.outputMeter })
+    {
+        const auto area = editor.getLocalArea (meter, meter->getLocalBounds());
+        EXPECT_TRUE (asked.containsRectangle (area)) << area.toString();
+        meters.add (area);
+    }
+    for (const auto& area : asked)
+        EXPECT_TRUE (meters.containsRectangle (area)) << "repainted beyond the meters: " << area.toString();
+
+    editor.setCachedComponentImage (nullptr);
+}
+
+TEST (EditorPainting, WindowSaysItIsOpaqueAndCoversEveryPixel)
+{
+    EditorFixture fixture;
+    auto& editor = fixture.openEditor();
+    // Hosts and JUCE skip painting what lies behind an opaque window.
+    EXPECT_TRUE (editor.isOpaque());
+
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+    const auto seeThrough = WidgetTestSupport::countPixels (image, [] (juce::Colour c) { return c.getAlpha() < 255; });
+    EXPECT_EQ (seeThrough, 0);
 }
 
 TEST (EditorManual, ManualButtonOpensTheManualAddressWithoutAShell)

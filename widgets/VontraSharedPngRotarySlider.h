@@ -10,7 +10,12 @@ class VontraSharedPngRotarySlider : public FloatPrecisionRotarySlider,
 {
 public:
     explicit VontraSharedPngRotarySlider (const juce::String& name, int numberOfFrames = 1)
-        : FloatPrecisionRotarySlider (name), numFrames (numberOfFrames) {}
+        : FloatPrecisionRotarySlider (name), numFrames (numberOfFrames)
+    {
+        // Resampling the artwork costs far more than a copy: the knob keeps its
+        // pixels and paints afresh only when it repaints itself (new value, size, state).
+        setBufferedToImage (true);
+    }
 
     void setSharedImage (juce::Image* filmstrip) override;
     void valueChanged() override;

@@ -4,6 +4,9 @@ VontraSharedPngToggleOneAssetButton::VontraSharedPngToggleOneAssetButton (const 
     : FloatPrecisionToggleButton (name), momentary (isMomentary)
 {
     setName (name);
+    // Resampling the artwork costs far more than a copy: the switch keeps its
+    // pixels and paints afresh only when it repaints itself (new state or size).
+    setBufferedToImage (true);
 }
 
 void VontraSharedPngToggleOneAssetButton::setSharedImage (juce::Image* newImage)
