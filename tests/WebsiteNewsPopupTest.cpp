@@ -271,7 +271,7 @@ TEST_F (WebsiteNewsCheck, WaitingForASlowServerKeepsTheWindowResponsive)
     } ticker;
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    NewsFixture news (server, "drip"); // the worker needs about 5 s
+    NewsFixture news (server, "stall"); // the worker runs to its 5 s deadline
     ticker.startTimer (33);
     auto& manager = *news.editor().newsManager;
     waitForTheCheck (manager);
