@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "HostType.h"
 #include "support/TolerateXErrors.h"
 
 using namespace EditorTestSupport;
@@ -95,6 +96,33 @@ TEST (EditorSizing, StoredWidthOpensTheEditorWithinTheLimits)
 
         const auto& editor = fixture.openEditor();
         EXPECT_EQ (editor.getBounds().getBottomRight(), expected) << stored;
+    }
+}
+
+// In Ableton Live an editor taller than the host's window takes its width from
+// that window's height, so a wide request no longer widens it past what fits.
+TEST (EditorSizing, InAbletonLiveAWindowShorterThanTheEditorDecidesItsWidth)
+{
+    struct Case { juce::PluginHostType::HostType host; int parentHeight; juce::Point<int> expected; };
+    const Case cases[] = {
+        { juce::PluginHostType::AbletonLive11, 800, { 1592, 900 } },
+        { juce::PluginHostType::AbletonLive11, 1200, { 2000, 1130 } }, // the window is tall enough
+        { juce::PluginHostType::UnknownHost, 800, { 2000, 1130 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.host);
+        HostType::ScopedOverride host (c.host);
+        EditorFixture fixture;
+        auto& editor = fixture.openEditor();
+        juce::Component hostWindow;
+        hostWindow.setSize (2400, c.parentHeight);
+        hostWindow.addChildComponent (editor);
+
+        editor.setSize (2000, 900);
+        EXPECT_EQ (editor.getBounds().getBottomRight(), c.expected) << c.parentHeight;
+        hostWindow.removeChildComponent (&editor);
     }
 }
 
