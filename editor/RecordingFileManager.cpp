@@ -55,11 +55,27 @@ juce::String RecordingFileManager::makeLegalName (const juce::String& name)
     return legal.trim().trimCharactersAtStart (".").trim();
 }
 
-juce::File RecordingFileManager::firstFreeFile (const juce::File& folder, const juce::String& name)
+juce::File RecordingFileManager::partFile (const juce::File& firstPart, int partIndex)
 {
+    return partIndex == 0 ? firstPart
+                          : firstPart.getSiblingFile (firstPart.getFileNameWithoutExtension()
+                                                      + " part " + juce::String (partIndex + 1) + ".wav");
+}
+
+juce::File RecordingFileManager::firstFreeFile (const juce::File& folder, const juce::String& name, int numParts)
+{
+    // Every part's name must be free too: an earlier take's part is never replaced.
+    const auto isFree = [numParts] (const juce::File& firstPart)
+    {
+        for (int part = 0; part < numParts; ++part)
+            if (partFile (firstPart, part).exists())
+                return false;
+        return true;
+    };
+
     auto target = folder.getChildFile (name + ".wav");
 
-    for (int n = 1; target.exists(); ++n)
+    for (int n = 1; ! isFree (target); ++n)
         target = folder.getChildFile (name + "_" + juce::String (n) + ".wav");
 
     return target;
@@ -96,16 +112,14 @@ juce::Result RecordingFileManager::saveAs (const juce::String& name)
     if (! recordingsFolder.isDirectory() && ! recordingsFolder.createDirectory())
         return juce::Result::fail ("Could not create the recordings folder.");
 
-    const auto target = firstFreeFile (recordingsFolder, legalName);
+    const auto target = firstFreeFile (recordingsFolder, legalName, takeFiles.size());
     juce::Array<juce::File> written;
 
     // A take that went on at a new device rate continues in further files:
     // they are saved beside the first one, numbered as parts.
     for (int part = 0; part < takeFiles.size(); ++part)
     {
-        const auto destination = part == 0 ? target
-                                           : target.getSiblingFile (target.getFileNameWithoutExtension()
-                                                                    + " part " + juce::String (part + 1) + ".wav");
+        const auto destination = partFile (target, part);
         const auto result = copyVerified (takeFiles[part], destination);
 
         if (result.failed())

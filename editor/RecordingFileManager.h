@@ -35,8 +35,12 @@ public:
         no control characters, no leading dots, no surrounding blanks. */
     static juce::String makeLegalName (const juce::String& name);
 
-    /** The first of name.wav, name_1.wav, name_2.wav ... that does not exist in the folder. */
-    static juce::File firstFreeFile (const juce::File& folder, const juce::String& name);
+    /** The first of name.wav, name_1.wav, name_2.wav ... that exists in the folder
+        neither itself nor as any of a take's numParts part files. */
+    static juce::File firstFreeFile (const juce::File& folder, const juce::String& name, int numParts);
+
+    /** Where part partIndex (from 0) of a take goes: the first part itself, then "name part 2.wav" ... */
+    static juce::File partFile (const juce::File& firstPart, int partIndex);
 
 private:
     juce::Result copyVerified (const juce::File& source, const juce::File& target) const;

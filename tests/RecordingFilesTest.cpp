@@ -14,19 +14,29 @@ namespace
     /** A recorder with a short take in the temporary take file. */
     struct RecordedTake
     {
-        RecordedTake()
+        /** Each rate after the first is a device-rate change in the middle of the take. */
+        explicit RecordedTake (std::initializer_list<double> rates = { 48000.0 })
         {
-            recorder.setSampleRate (48000.0);
             files.setRecorder (&recorder);
+            recorder.setSampleRate (*rates.begin());
             files.startRecording();
 
+            for (const auto rate : rates)
+            {
+                recorder.setSampleRate (rate);
+                writeBlocks();
+            }
+
+            files.stopRecording();
+        }
+
+        void writeBlocks()
+        {
             juce::AudioBuffer<float> block (1, 480);
             for (int i = 0; i < block.getNumSamples(); ++i)
                 block.setSample (0, i, 0.25f * std::sin (0.05f * (float) i));
             for (int b = 0; b < 20; ++b)
                 recorder.write (block.getArrayOfReadPointers(), block.getNumSamples());
-
-            files.stopRecording();
         }
 
         juce::StringArray savedNames() const
@@ -52,6 +62,29 @@ TEST (RecordingFiles, TheSameNameSavedThreeTimesGetsNumbered)
 
     EXPECT_EQ (take.savedNames(), (juce::StringArray { "take.wav", "take_1.wav", "take_2.wav" }));
     EXPECT_TRUE (take.files.getLastSavedFile().hasIdenticalContentTo (take.files.getTemporaryFile()));
+}
+
+TEST (RecordingFiles, ATakeThatWentOnAtANewRateIsSavedAsNumberedPartsBesideTheFirst)
+{
+    RecordedTake take ({ 48000.0, 44100.0, 96000.0 });
+    const auto parts = take.recorder.getTakeFiles();
+    ASSERT_EQ (parts.size(), 3);
+
+    // An earlier take's last part, whose first file the user has since removed, stays.
+    const auto folder = take.files.getRecordingsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("solo part 3.wav").replaceWithText ("an earlier take"));
+
+    ASSERT_TRUE (take.files.saveAs ("solo").wasOk());
+    ASSERT_TRUE (take.files.saveAs ("solo").wasOk());
+    EXPECT_EQ (take.savedNames(), (juce::StringArray { "solo part 3.wav",
+                                                       "solo_1 part 2.wav", "solo_1 part 3.wav", "solo_1.wav",
+                                                       "solo_2 part 2.wav", "solo_2 part 3.wav", "solo_2.wav" }));
+    EXPECT_EQ (folder.getChildFile ("solo part 3.wav").loadFileAsString(), "an earlier take");
+
+    EXPECT_TRUE (folder.getChildFile ("solo_1.wav").hasIdenticalContentTo (parts[0]));
+    EXPECT_TRUE (folder.getChildFile ("solo_1 part 2.wav").hasIdenticalContentTo (parts[1]));
+    EXPECT_TRUE (folder.getChildFile ("solo_1 part 3.wav").hasIdenticalContentTo (parts[2]));
 }
 
 TEST (RecordingFiles, TheProposedNameIsTheLocalTimeToTheMinute)
