@@ -23,7 +23,7 @@ public:
         changes when a real design arrives. */
     PerChannelFilter();
 
-    /** One state per channel of the spec (allocates: preparation only). */
+    /** One state per channel being prepared for (allocates: preparation only). */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Zeroes every channel's state. */

@@ -19,7 +19,7 @@ public:
         instead of the embedded one. The bytes must outlive this object. */
     void setResponseData (const void* wavData, size_t sizeInBytes);
 
-    /** Loads the room response, resampled to the spec's rate, and prepares the convolution. */
+    /** Loads the room response, resampled to the processing rate, and prepares the convolution. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Audio thread: convolves the whole buffer in place, then applies +5 dB
