@@ -141,10 +141,15 @@ namespace
                                      const float* base, float* scratchH) noexcept
     {
         auto& fed = state.fed;
+        // Hidden from the optimiser: otherwise it works out the addresses of
+        // all 32 fed-back units once per run and keeps them on the stack,
+        // which costs a load of its own before every row (a few per cent here).
+        const float* fedH = fed.h;
+        asm ("" : "+r" (fedH));
         if (! useHistory)
         {
-            updateUnits (w, x, base, fed.h, fed.c, scratchH, fed.c, 0);
-            updateUnits (w, x, base, fed.h, fed.c, scratchH, fed.c, 16);
+            updateUnits (w, x, base, fedH, fed.c, scratchH, fed.c, 0);
+            updateUnits (w, x, base, fedH, fed.c, scratchH, fed.c, 16);
             for (int u = 0; u < numUnits; u += lanes)
                 _mm256_storeu_ps (fed.h + u, load (scratchH + u));
             return;
@@ -152,8 +157,8 @@ namespace
 
         state.writeIndex = state.nextIndex (state.writeIndex);
         auto& newest = state.history[state.writeIndex];
-        updateUnits (w, x, base, fed.h, fed.c, newest.h, newest.c, 0);
-        updateUnits (w, x, base, fed.h, fed.c, newest.h, newest.c, 16);
+        updateUnits (w, x, base, fedH, fed.c, newest.h, newest.c, 0);
+        updateUnits (w, x, base, fedH, fed.c, newest.h, newest.c, 16);
 
         const auto olderIndex = state.nextIndex (state.writeIndex);
         interpolate (state, state.history[olderIndex], state.history[state.nextIndex (olderIndex)]);
