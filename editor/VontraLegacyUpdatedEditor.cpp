@@ -464,7 +464,10 @@ void VontraLegacyUpdatedEditor::updateMonoStereoButton()
 
 void VontraLegacyUpdatedEditor::nudgeSizeOnce()
 {
-    if (! isVST3 || sizeNudged)
+    // Only once the window is on the screen. Until a VST3 host attaches the
+    // view, JUCE runs the plug-in's timers on a thread of its own on Linux,
+    // and a resize from there would reach the host's window from that thread.
+    if (! isVST3 || sizeNudged || getPeer() == nullptr)
         return;
 
     sizeNudged = true;

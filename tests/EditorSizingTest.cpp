@@ -144,8 +144,12 @@ TEST (EditorSizing, OnlyThePlugInFixesTheAspectOfItsResizer)
     }
 }
 
-TEST (EditorSizing, ThePlugInNudgesItsSizeOnceOnItsFirstTick)
+// Once its window is on the screen: before a VST3 host attaches the view, the
+// plug-in's timers may run on a thread of JUCE's own, from which a resize
+// would reach the host's window.
+TEST (EditorSizing, ThePlugInNudgesItsSizeOnceOnItsFirstTickOnTheScreen)
 {
+    tolerateXErrors();
     struct SizeRecorder : juce::ComponentListener
     {
         void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
@@ -163,6 +167,10 @@ TEST (EditorSizing, ThePlugInNudgesItsSizeOnceOnItsFirstTick)
         SizeRecorder recorder;
         editor.addComponentListener (&recorder);
 
+        editor.timerCallback();
+        EXPECT_TRUE (recorder.sizes.isEmpty()) << "before the window is on the screen";
+
+        editor.addToDesktop (0);
         editor.timerCallback();
         editor.timerCallback();
 
@@ -197,7 +205,9 @@ TEST (EditorSizing, AnEditorOnTheScreenStaysWithinItsDisplay)
                                                               display != nullptr ? &area : nullptr);
     EXPECT_EQ (editor.getBounds().getBottomRight(), expected);
     if (display != nullptr)
+    {
         EXPECT_LE ((float) editor.getWidth(), juce::jmax (1000.0f, 0.95f * (float) area.getWidth()) + 1.0f);
+    }
 
     editor.removeFromDesktop();
 }

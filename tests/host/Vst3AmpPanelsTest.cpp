@@ -23,30 +23,33 @@ namespace
     /** The hosted editor in a window of the host, as a host shows it. */
     struct HostWindow : juce::Component
     {
-        explicit HostWindow (juce::AudioProcessorEditor& pluginEditor) : editor (pluginEditor)
+        explicit HostWindow (std::unique_ptr<juce::AudioProcessorEditor> pluginEditor) : editor (std::move (pluginEditor))
         {
             tolerateXErrors();
-            addAndMakeVisible (editor);
-            setBounds (editor.getLocalBounds().withPosition (20, 20));
+            addAndMakeVisible (*editor);
+            setBounds (editor->getLocalBounds().withPosition (20, 20));
             addToDesktop (0);
             setVisible (true);
         }
 
+        // As a host closes it: the plug-in's view goes before the window that
+        // holds it (the hosting side's embedding keeps ties to that window).
         ~HostWindow() override
         {
-            removeChildComponent (&editor);
+            removeChildComponent (editor.get());
+            editor.reset();
             removeFromDesktop();
         }
 
-        void childBoundsChanged (juce::Component*) override { setSize (editor.getWidth(), editor.getHeight()); }
+        void childBoundsChanged (juce::Component*) override { setSize (editor->getWidth(), editor->getHeight()); }
 
         /** What the display shows of an area of the hosted window. */
         juce::Image look (juce::Rectangle<int> area) const
         {
-            return captureScreen (area + editor.getScreenPosition());
+            return captureScreen (area + editor->getScreenPosition());
         }
 
-        juce::AudioProcessorEditor& editor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 
     int glowingRedPixels (const juce::Image& image)
@@ -90,9 +93,10 @@ TEST (Vst3AmpPanels, LedsAndSwitchesFollowTheHostAndMidi)
         }
     };
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    HostWindow window (*editor);
+    std::unique_ptr<juce::AudioProcessorEditor> created (plugin.createEditorIfNeeded());
+    ASSERT_NE (created, nullptr);
+    HostWindow window (std::move (created));
+    auto& editor = window.editor;
     auto waitFor = [&] (std::function<bool()> condition)
     {
         for (int waited = 0; waited < 3000 && ! condition(); waited += 20)

@@ -50,10 +50,12 @@ TEST (Vst3Editor, HostOpensTheProductWindowAgainAndAgain)
         juce::MidiBuffer midi;
         plugin.processBlock (buffer, midi);
 
+        // As a host closes it: the plug-in's view goes before the window that
+        // holds it (the hosting side's embedding keeps ties to that window).
         window->clearContentComponent();
-        window.reset();
         plugin.editorBeingDeleted (editor.get());
         editor.reset();
+        window.reset();
     }
 
     EXPECT_EQ (storedWidth (plugin), 1250);
