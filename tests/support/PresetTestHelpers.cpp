@@ -57,15 +57,18 @@ namespace PresetTestHelpers
         return values;
     }
 
-    std::map<juce::String, juce::MemoryBlock> snapshotFiles (const juce::File& folder)
+    std::map<juce::String, std::string> snapshotFiles (const juce::File& folder)
     {
-        std::map<juce::String, juce::MemoryBlock> files;
+        // Kept as strings: JUCE's MemoryBlock hands memcpy and memcmp a null
+        // pointer when it copies or compares an empty block.
+        std::map<juce::String, std::string> files;
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
         {
-            juce::MemoryBlock content;
-            if (entry.getFile().existsAsFile())
-                entry.getFile().loadFileAsData (content);
-            files[entry.getFile().getFullPathName()] = content;
+            std::string content;
+            juce::MemoryBlock data;
+            if (entry.getFile().existsAsFile() && entry.getFile().loadFileAsData (data) && data.getSize() > 0)
+                content.assign (static_cast<const char*> (data.getData()), data.getSize());
+            files[entry.getFile().getFullPathName()] = std::move (content);
         }
         return files;
     }

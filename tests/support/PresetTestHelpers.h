@@ -25,7 +25,7 @@ namespace PresetTestHelpers
     std::map<juce::String, float> allValues (VontraLegacyUpdatedProcessor& processor);
 
     /** Every file below the folder, with its content, to prove what a call wrote. */
-    std::map<juce::String, juce::MemoryBlock> snapshotFiles (const juce::File& folder);
+    std::map<juce::String, std::string> snapshotFiles (const juce::File& folder);
 
     /** The user's presets folder under the current HOME. */
     juce::File presetsFolder();
