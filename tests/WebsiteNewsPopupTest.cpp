@@ -284,8 +284,10 @@ TEST_F (WebsiteNewsCheck, WaitingForASlowServerKeepsTheWindowResponsive)
     // The worker started with the processor and ends by its deadline; on a slow
     // machine (or under a sanitizer) the window may take that long to open.
     if (elapsed < WebsiteNews::requestTimeoutMs - 500.0)
+    {
         EXPECT_TRUE (news.fixture->processor->websiteNews.hasResultToTake())
             << "it gave up before the worker ended, leaving the late result";
+    }
     // Taking the result with a wait would have stalled the window for 2 s.
     EXPECT_LT (ticker.longestGapMs, 1000.0) << "the window never stalls while the check waits";
 }
