@@ -1,5 +1,7 @@
 #include "AtomicFileWriter.h"
 
+#include "FolderListing.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -211,10 +213,13 @@ bool AtomicFileWriter::isTemporaryName (const juce::String& fileName)
 
 void AtomicFileWriter::removeStaleTemporaries (const juce::File& folder)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, temporaryPrefix + "*" + temporarySuffix,
-                                                            juce::File::findFiles))
+    FolderListing::Filter temporaries;
+    temporaries.kind = FolderListing::Kind::regularFiles;
+    temporaries.wildcard = temporaryPrefix + "*" + temporarySuffix;
+    temporaries.followLinks = false;
+
+    for (const auto& file : FolderListing::list (folder, temporaries))
     {
-        const auto file = entry.getFile();
         if (! isTemporaryName (file.getFileName()))
             continue;
 

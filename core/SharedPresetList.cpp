@@ -2,6 +2,8 @@
 
 #include "AtomicFileWriter.h"
 #include "CheckedXmlParser.h"
+#include "FolderListing.h"
+#include "PresetFileName.h"
 #include "UserDocumentsFolder.h"
 
 SharedPresetList& SharedPresetList::getInstance()
@@ -22,7 +24,10 @@ juce::Array<juce::File> SharedPresetList::scanPresetsFolder()
     // What saves killed half-way left behind goes with the next look at the folder.
     AtomicFileWriter::removeStaleTemporaries (folder);
 
-    auto found = folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    FolderListing::Filter presetFiles;
+    presetFiles.kind = FolderListing::Kind::regularFiles;
+    presetFiles.wildcard = "*" + PresetFileName::extension;
+    auto found = FolderListing::list (folder, presetFiles);
 
     // A name no state can hold would make the host's saved state unreadable
     // once the preset is loaded: such a file is not offered.
