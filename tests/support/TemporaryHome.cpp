@@ -1,6 +1,8 @@
 #include "support/TemporaryHome.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
 #include <string>
 
 namespace
@@ -45,7 +47,14 @@ TemporaryHome::~TemporaryHome()
     restore ("HOME", previousHome);
     restore ("XDG_CONFIG_HOME", previousConfig);
     restore ("XDG_DOCUMENTS_DIR", previousDocuments);
-    home.deleteRecursively();
+
+    // Removed with the C library: JUCE's own listing of a folder overruns its
+    // buffer on a name that is not valid UTF-8, and tests leave such names.
+    ::nftw (home.getFullPathName().toRawUTF8(), [] (const char* path, const struct stat*, int, struct FTW*)
+    {
+        ::remove (path);
+        return 0; // what cannot be removed stays; the rest still goes
+    }, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool TemporaryHome::writeMidiMap (const juce::String& attributes) const
