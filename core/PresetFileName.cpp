@@ -1,5 +1,6 @@
 #include "PresetFileName.h"
 
+#include "CheckedXmlParser.h"
 #include "ControlCharacters.h"
 
 juce::Result PresetFileName::validate (const juce::String& name)
@@ -18,6 +19,10 @@ juce::Result PresetFileName::validate (const juce::String& name)
     if (ControlCharacters::containsAny (name))
         return juce::Result::fail ("A preset name cannot contain control characters, line separators or "
                                    "text-direction marks.");
+
+    // The name goes into the host's saved state: one XML cannot hold would make that state unreadable.
+    if (! CheckedXmlParser::canHoldText (name))
+        return juce::Result::fail ("A preset name cannot contain the characters U+FFFE or U+FFFF.");
 
     if (name.containsAnyOf (separatorCharacters))
         return juce::Result::fail ("A preset name cannot contain \"/\" or \"\\\".");

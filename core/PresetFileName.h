@@ -7,7 +7,8 @@
     is used as the user typed it; only what could reach another folder, hide
     the file, break the file system or disguise the name is refused, with a
     message the user can act on: the separators "/" and "\", control
-    characters (see ControlCharacters), an empty name, "." and "..", a leading
+    characters (see ControlCharacters), characters XML cannot hold (U+FFFE,
+    U+FFFF: the name goes into the host's saved state), an empty name, "." and "..", a leading
     "~" and a name too long for a file name. */
 class PresetFileName
 {

@@ -20,6 +20,7 @@ TEST (PresetFileName, RefusesOnlyNamesThatCouldLeaveTheFolderBreakTheFileSystemO
         withCharacter (0x80), withCharacter (0x85), withCharacter (0x9f),                          // C1 controls
         withCharacter (0x202a), withCharacter (0x202e), withCharacter (0x2066), withCharacter (0x2069), // direction
         withCharacter (0x2028), withCharacter (0x2029),                                            // separators
+        withCharacter (0xfffe), withCharacter (0xffff),                                            // not in XML
         juce::String::repeatedString ("x", 252),
         juce::String::repeatedString (juce::String::charToString (0xe4), 126),                      // 252 bytes
     };
