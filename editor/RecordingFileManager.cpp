@@ -1,6 +1,7 @@
 #include "RecordingFileManager.h"
 
 #include "AudioRecorder.h"
+#include "ControlCharacters.h"
 #include "UserDocumentsFolder.h"
 
 RecordingFileManager::RecordingFileManager()
@@ -47,7 +48,7 @@ juce::String RecordingFileManager::makeLegalName (const juce::String& name)
     {
         if (character == '/' || character == '\\')
             legal << '-';
-        else if (character >= 0x20 && character != 0x7f && ! (character >= 0x80 && character < 0xa0))
+        else if (! ControlCharacters::isRefused (character))
             legal << juce::String::charToString (character);
     }
 

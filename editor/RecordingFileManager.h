@@ -32,7 +32,9 @@ public:
     juce::File getRecordingsFolder() const { return recordingsFolder; }
 
     /** The name as a file name that stays inside its folder: no separators,
-        no control characters, no leading dots, no surrounding blanks. */
+        none of the characters preset names refuse either (control characters,
+        text-direction marks, line separators: see ControlCharacters), no
+        leading dots, no surrounding blanks. */
     static juce::String makeLegalName (const juce::String& name);
 
     /** The first of name.wav, name_1.wav, name_2.wav ... that exists in the folder

@@ -108,6 +108,8 @@ TEST (RecordingFiles, NamesThatCouldLeaveTheFolderStayInsideIt)
         { "riff/verse\\chorus", "riff-verse-chorus.wav" },
         { ".hidden", "hidden.wav" },
         { juce::String ("tab\there"), "tabhere.wav" },
+        { "abc" + juce::String::charToString (0x202e) + "vaw.exe", "abcvaw.exe.wav" },   // shown reversed
+        { "a" + juce::String::charToString (0x2066) + "b" + juce::String::charToString (0x2028) + "c", "abc.wav" },
         { "Verse: clean?", "Verse: clean?.wav" },
     };
 
