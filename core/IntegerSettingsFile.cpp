@@ -2,6 +2,10 @@
 
 #include "AtomicFileWriter.h"
 #include "CheckedXmlParser.h"
+#include "NumberText.h"
+
+#include <limits>
+#include <sys/stat.h>
 
 IntegerSettingsFile::IntegerSettingsFile (juce::File file, const juce::String& rootTag)
     : settingsFile (std::move (file))
@@ -24,7 +28,13 @@ bool IntegerSettingsFile::isAbsent (const juce::File& file)
 {
     // An empty file holds no setting: it is what an interrupted first save of
     // earlier versions left behind.
-    return ! file.exists() || (file.existsAsFile() && file.getSize() == 0);
+    // Only a plain file counts as empty: a named pipe is left for the read to
+    // report (JUCE's existsAsFile is true for one, and its size is 0).
+    struct stat status {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return ! file.exists();
+
+    return S_ISREG (status.st_mode) && status.st_size == 0;
 }
 
 void IntegerSettingsFile::createIfMissing (const juce::File& file, const juce::String& rootTag)
@@ -38,7 +48,9 @@ void IntegerSettingsFile::createIfMissing (const juce::File& file, const juce::S
 int IntegerSettingsFile::getIntValue (const juce::String& key) const
 {
     const juce::ScopedLock scopedLock (lock);
-    return loadFailed ? 0 : root->getIntAttribute (key, 0);
+    // Not JUCE's getIntAttribute: "-2147483648" overflows its conversion.
+    return loadFailed ? 0 : NumberText::toInt (root->getStringAttribute (key), std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()).value_or (0);
 }
 
 bool IntegerSettingsFile::hasValue (const juce::String& key) const

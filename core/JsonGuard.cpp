@@ -187,10 +187,16 @@ namespace
             if (*position == '-')
                 ++position;
 
+            const auto* integerDigits = position;
             if (! atEnd() && *position == '0')
                 ++position;
             else if (! skipDigits())
                 return fail ("malformed number");
+
+            // JUCE reads the whole-number digits into a 64-bit integer before it
+            // looks for a fraction or an exponent, whatever follows them.
+            if (position - integerDigits > JsonGuard::maximumIntegerDigits)
+                return fail ("number too long");
 
             if (! atEnd() && *position == '.')
             {
@@ -204,8 +210,14 @@ namespace
                 ++position;
                 if (! atEnd() && (*position == '+' || *position == '-'))
                     ++position;
+                const auto* exponentDigits = position;
                 if (! skipDigits())
                     return fail ("malformed number");
+
+                // ... and the exponent into an int, unchecked (a zero mantissa
+                // does not make a huge exponent harmless).
+                if (position - exponentDigits > JsonGuard::maximumExponentDigits)
+                    return fail ("exponent too long");
             }
 
             if (position - first > JsonGuard::maximumNumberLength)

@@ -13,14 +13,19 @@
       but white space after it;
     - valid UTF-8 with no NUL byte, escaped or not, and no lone surrogate escape;
     - objects and arrays nested at most maximumDepth deep;
-    - numbers that are finite, at most maximumNumberLength characters long and
-      no larger in magnitude than maximumNumberMagnitude (2^53, the largest
-      range of whole numbers a double holds exactly). */
+    - numbers that are finite, at most maximumNumberLength characters long,
+      with at most maximumIntegerDigits digits before the point (JUCE adds them
+      up in a 64-bit integer first) and maximumExponentDigits in the exponent
+      (JUCE adds those up in an int), and no larger in magnitude than
+      maximumNumberMagnitude (2^53, the largest range of whole numbers a
+      double holds exactly). */
 class JsonGuard
 {
 public:
     static juce::Result check (const void* data, size_t numBytes, int maximumDepth);
 
     static constexpr int maximumNumberLength = 32;
+    static constexpr int maximumIntegerDigits = 18;
+    static constexpr int maximumExponentDigits = 4;
     static constexpr double maximumNumberMagnitude = 9007199254740992.0;
 };

@@ -4,10 +4,13 @@
 #include "BinaryXmlContainer.h"
 #include "BoundedFileReader.h"
 #include "HostType.h"
+#include "NumberText.h"
 #include "PresetFileName.h"
 #include "PresetManagerComponent.h"
 #include "PresetManagerRegistry.h"
 #include "SharedPresetList.h"
+
+#include <limits>
 
 namespace StateKeys
 {
@@ -300,8 +303,13 @@ void StateAndPresetManager::finishStateChange()
 
 void StateAndPresetManager::applyHostFields (const juce::XmlElement& xml, const juce::String& storedName)
 {
-    uiWidth = xml.getIntAttribute (StateKeys::lastUIWidth, defaultUiWidth);
-    uiHeight = xml.getIntAttribute (StateKeys::lastUIHeight, defaultUiHeight);
+    const auto size = [&xml] (const juce::String& key, int fallback)
+    {
+        return NumberText::toInt (xml.getStringAttribute (key), 0, std::numeric_limits<int>::max()).value_or (fallback);
+    };
+
+    uiWidth = size (StateKeys::lastUIWidth, defaultUiWidth);
+    uiHeight = size (StateKeys::lastUIHeight, defaultUiHeight);
     modified = xml.getBoolAttribute (StateKeys::presetWasModified, true);
     firstLoadProTools = xml.getBoolAttribute (StateKeys::firstLoadProTools, true);
     setPresetName (storedName.isEmpty() ? defaultPresetName : storedName);
@@ -320,13 +328,14 @@ void StateAndPresetManager::applyParameterValues (const juce::ValueTree& loaded,
         if (! source.isValid() || ! source.hasProperty (StateKeys::value))
             continue;
 
-        const auto value = (double) source[StateKeys::value];
+        // Read without JUCE's number conversion, which overflows on huge exponents.
+        const auto value = NumberText::toDouble (source[StateKeys::value]);
         auto* parameter = tree.getParameter (id);
-        if (parameter == nullptr || ! std::isfinite (value))
+        if (parameter == nullptr || ! value)
             continue;
 
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) *value));
         parameter->endChangeGesture();
     }
 }
@@ -501,12 +510,22 @@ juce::Result StateAndPresetManager::savePresetUnderLock (const juce::String& nam
 
 juce::Result StateAndPresetManager::deleteCurrentPreset()
 {
+    return deleteCurrentPreset (getPresetName());
+}
+
+juce::Result StateAndPresetManager::deleteCurrentPreset (const juce::String& confirmedName)
+{
     const juce::ScopedLock scope (presetLock);
 
     if (modified)
         return juce::Result::fail ("The preset has unsaved changes: save it or load it again before deleting it.");
 
     const auto name = getPresetName();
+
+    // Only the file the user saw and confirmed goes, never another one.
+    if (confirmedName != name)
+        return juce::Result::fail ("\"" + confirmedName + "\" is not the loaded preset (\"" + name
+                                   + "\" is): nothing was deleted.");
     auto& shared = SharedPresetList::getInstance();
     juce::File file;
     {

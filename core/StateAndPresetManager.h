@@ -61,6 +61,9 @@ public:
     juce::Result savePresetAs (const juce::String& name);
     /** Deletes the current preset's file; says why when it cannot. */
     juce::Result deleteCurrentPreset();
+    /** The same, only when the current preset is the one of that name (the
+        one the user was shown and confirmed); otherwise nothing is deleted. */
+    juce::Result deleteCurrentPreset (const juce::String& confirmedName);
     bool isFactoryPreset (const juce::String& name) const;
 
     juce::StringArray getPresetNames() const;

@@ -66,7 +66,65 @@ void PresetManagerComponent::setButtonLamdas()
 void PresetManagerComponent::presetMenuChanged()
 {
     if (presetMenu.getSelectedId() != 0 && ! manager->loadingHostState && ! manager->loadingPreset)
-        manager->loadPreset (presetMenu.getText());
+        loadChosenPreset (presetMenu.getText());
+}
+
+juce::Result PresetManagerComponent::loadChosenPreset (const juce::String& name)
+{
+    const auto loaded = manager->loadPreset (name);
+
+    if (loaded.wasOk())
+    {
+        failedStepPosition = 0;
+        hideLoadFailure();
+        return loaded;
+    }
+
+    // The menu moved to the chosen name before the load: it goes back to the
+    // preset that is still loaded (so that delete and save act on what is
+    // shown), and the bar says why the chosen one was not.
+    const auto shownBefore = presetMenu.getText();
+    showLoadedPresetName();
+    showLoadFailure (loaded.getErrorMessage());
+
+    // What the owner took from the bar while the load ran is the chosen name: it follows the bar back.
+    if (presetMenu.getText() != shownBefore)
+        onPresetChanged();
+
+    return loaded;
+}
+
+void PresetManagerComponent::showLoadedPresetName()
+{
+    const auto name = manager->getCurrentPresetName();
+
+    if (manager->modified)
+        presetMenu.showTextWithoutSelecting (name);
+    else
+        presetMenu.setText (name, juce::dontSendNotification);
+}
+
+void PresetManagerComponent::showLoadFailure (const juce::String& reason)
+{
+    loadFailureTooltip.setText (reason);
+
+    if (loadFailureTooltip.getParentComponent() == nullptr && owner != nullptr)
+        owner->addChildComponent (loadFailureTooltip);
+
+    placeLoadFailure();
+    loadFailureTooltip.setVisible (true);
+    loadFailureTooltip.toFront (false);
+}
+
+void PresetManagerComponent::hideLoadFailure()
+{
+    loadFailureTooltip.setText ({});
+    loadFailureTooltip.setVisible (false);
+}
+
+juce::String PresetManagerComponent::getShownLoadFailure() const
+{
+    return loadFailureTooltip.isVisible() ? loadFailureTooltip.getText() : juce::String();
 }
 
 //==============================================================================
@@ -105,6 +163,7 @@ int PresetManagerComponent::positionOf (const juce::String& name) const
 //==============================================================================
 void PresetManagerComponent::refreshPresetList()
 {
+    failedStepPosition = 0;
     presetMenu.clear (juce::dontSendNotification);
     updateFirstItemId();
 
@@ -141,19 +200,23 @@ void PresetManagerComponent::switchPreset (bool next)
     if (count == 0)
         return; // nothing to step to: the menu keeps its text and the arrows stay usable
 
-    auto id = presetMenu.getSelectedId();
+    // After a step onto a preset that could not be loaded the bar shows the
+    // loaded one again; the next step goes on from the failed one, past it.
+    auto id = failedStepPosition != 0 ? failedStepPosition : presetMenu.getSelectedId();
     if (id == 0)
         id = positionOf (getShownPresetName());
 
     id = next ? (id + 1 <= count ? id + 1 : 1) : (id - 1 > 0 ? id - 1 : count);
 
-    presetMenu.setSelectedId (id, juce::sendNotificationAsync);
+    // Loaded here, not again by the menu's change notice.
+    presetMenu.setSelectedId (id, juce::dontSendNotification);
     previousButton.setEnabled (false);
     nextButton.setEnabled (false);
 
     // A load enables the arrows when it ends; one that finds no file does not run at all.
-    if (! manager->loadPreset (presetMenu.getText()))
+    if (loadChosenPreset (presetMenu.getText()).failed())
     {
+        failedStepPosition = id;
         previousButton.setEnabled (true);
         nextButton.setEnabled (true);
     }
@@ -280,7 +343,8 @@ void PresetManagerComponent::openDeletePopup()
 
     auto* dialog = new DeleteComponent (this);
     deleteDialog = dialog;
-    dialog->onConfirm = [this] { return deleteCurrentPreset(); };
+    // What the user confirms is the preset the bar shows now.
+    dialog->onConfirm = [this, shown = getShownPresetName()] { return deleteShownPreset (shown); };
     dialog->onCancel = [this] { deleteDialogClosed(); };
     showDialog (*dialog);
 
@@ -307,9 +371,9 @@ juce::Result PresetManagerComponent::saveCurrentPreset()
     return juce::Result::ok();
 }
 
-juce::Result PresetManagerComponent::deleteCurrentPreset()
+juce::Result PresetManagerComponent::deleteShownPreset (const juce::String& shownName)
 {
-    const auto deleted = manager->deleteCurrentPreset();
+    const auto deleted = manager->deleteCurrentPreset (shownName);
     if (deleted.failed())
         return deleted;
 
@@ -396,6 +460,7 @@ void PresetManagerComponent::layoutContent()
     redoButton.setFloatBounds (redoX, top, b, b);
 
     placeTooltips();
+    placeLoadFailure();
 }
 
 void PresetManagerComponent::placeTooltips()
@@ -417,6 +482,22 @@ void PresetManagerComponent::placeTooltips()
         tooltip->setFloatBounds (anchor.getX() + 0.75f * anchor.getWidth(), anchor.getY() - 0.3f * b,
                                  height * widths[i], height);
     }
+}
+
+void PresetManagerComponent::placeLoadFailure()
+{
+    if (loadFailureTooltip.getParentComponent() == nullptr)
+        return;
+
+    // Under the menu, as wide as the message needs and the owner allows.
+    const auto menu = toOwner (presetMenu.getFloatBounds());
+    const auto height = 0.85f * menu.getHeight();
+    const auto font = VontraFonts::getSharedInstance()->get (26).withHeight (0.8f * height);
+    const auto available = owner != nullptr ? (float) owner->getWidth() : getFloatWidth();
+    const auto width = juce::jmin (available, font.getStringWidthFloat (loadFailureTooltip.getText()) + 1.5f * height);
+
+    loadFailureTooltip.setFloatBounds (juce::jlimit (0.0f, juce::jmax (0.0f, available - width), menu.getCentreX() - width / 2.0f),
+                                       menu.getBottom() + 0.2f * height, width, height);
 }
 
 void PresetManagerComponent::placeOpenDialogs()

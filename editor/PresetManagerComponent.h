@@ -61,6 +61,8 @@ public:
     void showPresetName (const juce::String& name);
 
     juce::String getPresetMenuText() const { return presetMenu.getText(); }
+    /** Why the last preset chosen in the bar could not be loaded, while the bar shows it; empty otherwise. */
+    juce::String getShownLoadFailure() const;
     /** The menu's text without the modified mark. */
     juce::String getShownPresetName() const;
 
@@ -93,6 +95,8 @@ public:
     VontraTooltipPopup deleteTooltip { "delete tooltip", "DELETE PRESET", &deleteButton };
     VontraTooltipPopup undoTooltip { "undo tooltip", "UNDO CHANGE", &undoButton };
     VontraTooltipPopup redoTooltip { "redo tooltip", "REDO CHANGE", &redoButton };
+    /** Under the menu after a chosen preset failed to load: says why. */
+    VontraTooltipPopup loadFailureTooltip { "load failure" };
 
 protected:
     virtual void updateFirstItemId() {}
@@ -102,6 +106,12 @@ protected:
 private:
     void setButtonLamdas();
     void presetMenuChanged();
+    /** Loads the chosen preset; on failure the bar shows the loaded one again and why. */
+    juce::Result loadChosenPreset (const juce::String& name);
+    void showLoadedPresetName();
+    void showLoadFailure (const juce::String& reason);
+    void hideLoadFailure();
+    void placeLoadFailure();
     juce::String withoutModifiedMark (const juce::String& shown) const;
     /** The position (1 for the first preset) of the item with that text, 0 when none. */
     int positionOf (const juce::String& name) const;
@@ -112,7 +122,7 @@ private:
 
     void showDialog (PresetDialogWindow&);
     juce::Result saveCurrentPreset();
-    juce::Result deleteCurrentPreset();
+    juce::Result deleteShownPreset (const juce::String& shownName);
     void saveDialogClosed();
     void deleteDialogClosed();
     void placeOpenDialogs();
@@ -122,6 +132,8 @@ private:
     juce::Component::SafePointer<SaveComponent> saveDialog;
     juce::Component::SafePointer<DeleteComponent> deleteDialog;
     bool followingUndoHistory = false;
+    /** The menu position of the last step whose preset could not be loaded; 0 when none. */
+    int failedStepPosition = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

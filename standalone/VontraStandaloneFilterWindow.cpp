@@ -1,11 +1,15 @@
 #include "VontraStandaloneFilterWindow.h"
 
+#include "NumberText.h"
+
 namespace juce
 {
 
 namespace
 {
     constexpr int centreWindow = -100;
+    /** Far beyond any desktop, and far from where a window's sums overflow. */
+    constexpr int maximumStoredCoordinate = 1 << 20;
     constexpr int stripHeightWithoutEditor = 30;
     constexpr int smallestWindowLimit = 10;
 
@@ -238,8 +242,15 @@ void VontraStandaloneFilterWindow::placeWindow()
 {
     if (auto* settings = pluginHolder->settings.get())
     {
-        const auto x = settings->getIntValue ("windowX", centreWindow);
-        const auto y = settings->getIntValue ("windowY", centreWindow);
+        // Read and bounded here, not by JUCE's int conversion: a position such
+        // as 2147483647 would overflow the window's arithmetic.
+        const auto coordinate = [settings] (const char* key)
+        {
+            return NumberText::toInt (settings->getValue (key), -maximumStoredCoordinate, maximumStoredCoordinate)
+                       .value_or (centreWindow);
+        };
+        const auto x = coordinate ("windowX");
+        const auto y = coordinate ("windowY");
         const auto stored = Rectangle<int> (x, y, getWidth(), getHeight());
 
         // A position from a screen that is no longer attached would open the

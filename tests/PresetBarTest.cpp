@@ -561,14 +561,73 @@ TEST_F (PresetBar, ArrowsStayUsableWithAnEmptyListAndAfterAFileWentMissing)
     click (bar().nextButton);
     EXPECT_EQ (manager().getCurrentPresetName(), "Clean");
 
-    // A listed file removed behind the program's back loads nothing; the arrows still work.
+    // A listed file removed behind the program's back loads nothing: the bar
+    // stays on the preset still loaded and says why; the arrows still work.
     ASSERT_TRUE (presetFile ("Lead").deleteFile());
     click (bar().nextButton);
-    EXPECT_EQ (bar().getPresetMenuText(), "Lead");
+    EXPECT_EQ (bar().getPresetMenuText(), "Clean");
+    EXPECT_TRUE (bar().getShownLoadFailure().contains ("Lead")) << bar().getShownLoadFailure();
     EXPECT_TRUE (bar().nextButton.isEnabled());
     EXPECT_TRUE (bar().previousButton.isEnabled());
     click (bar().nextButton);
     EXPECT_EQ (manager().getCurrentPresetName(), "Clean");
+}
+
+TEST_F (PresetBar, APresetThatCannotBeLoadedLeavesTheBarOnTheLoadedOneAndDeleteActsOnlyOnWhatIsShown)
+{
+    // A stray byte at the end makes the file fail the check when it is loaded.
+    writePreset ("B damaged", 5.0f);
+    ASSERT_TRUE (presetFile ("B damaged").appendData ("\xff", 1));
+    start ({ "A good", "C good" });
+    ASSERT_EQ (menuItems(), juce::StringArray ({ "A good", "B damaged", "C good" }));
+    pick ("A good");
+
+    struct Case { bool byArrow; };
+    for (const auto c : { Case { true }, Case { false } })
+    {
+        SCOPED_TRACE (c.byArrow ? "next arrow" : "menu");
+        if (c.byArrow)
+            click (bar().nextButton);
+        else
+            bar().presetMenu.setText ("B damaged", juce::sendNotificationAsync);
+        settle();
+
+        EXPECT_EQ (manager().getCurrentPresetName(), "A good");
+        EXPECT_EQ (bar().getPresetMenuText(), "A good");
+        EXPECT_EQ (bar().getShownPresetName(), manager().getPresetName());
+        EXPECT_TRUE (bar().getShownLoadFailure().contains ("B damaged")) << bar().getShownLoadFailure();
+        EXPECT_TRUE (bar().getShownLoadFailure().contains ("UTF-8")) << bar().getShownLoadFailure();
+        EXPECT_TRUE (bar().nextButton.isEnabled());
+    }
+
+    // The next step goes on past the damaged preset, and a load clears the message.
+    click (bar().previousButton);
+    click (bar().nextButton);
+    click (bar().nextButton);
+    EXPECT_EQ (manager().getCurrentPresetName(), "C good");
+    EXPECT_EQ (bar().getPresetMenuText(), "C good");
+    EXPECT_TRUE (bar().getShownLoadFailure().isEmpty());
+
+    // A dialog confirmed after another preset was loaded underneath it deletes nothing.
+    click (bar().deleteButton);
+    ASSERT_NE (bar().getDeleteDialog(), nullptr);
+    ASSERT_TRUE (manager().loadPreset ("A good").wasOk());
+    click (bar().getDeleteDialog()->deleteButton);
+    ASSERT_NE (bar().getDeleteDialog(), nullptr);
+    EXPECT_TRUE (bar().getDeleteDialog()->getShownFailure().contains ("not the loaded preset"));
+    click (bar().getDeleteDialog()->cancelButton);
+    for (const auto* name : { "A good", "B damaged", "C good" })
+        EXPECT_TRUE (presetFile (name).existsAsFile()) << name;
+
+    // Delete removes the preset shown, which is the one loaded.
+    pick ("A good");
+    click (bar().nextButton);
+    ASSERT_EQ (bar().getPresetMenuText(), "A good");
+    click (bar().deleteButton);
+    click (bar().getDeleteDialog()->deleteButton);
+    EXPECT_FALSE (presetFile ("A good").exists());
+    EXPECT_TRUE (presetFile ("B damaged").existsAsFile());
+    EXPECT_TRUE (presetFile ("C good").existsAsFile());
 }
 
 TEST_F (PresetBar, TheModifiedMarkNeverSelectsAPresetWhoseNameEndsInAStar)

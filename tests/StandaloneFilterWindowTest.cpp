@@ -77,6 +77,11 @@ TEST_F (StandaloneFilterWindowTest, OpensAtTheStoredPositionOrCentred)
         // A screen that is no longer attached: centred rather than invisible.
         { "-5000", "-5000", false },
         { "9000",  "200",   false },
+        // Positions whose sums overflow an int: read as no position at all.
+        { "2147483647", "200", false },
+        { "200", "2147483647", false },
+        { "-2147483648", "-2147483648", false },
+        { "99999999999999999999", "200", false },
     };
 
     for (const auto& c : cases)

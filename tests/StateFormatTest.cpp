@@ -167,6 +167,35 @@ TEST_F (StateFormat, ValuesOutsideARangeEndAtTheNearerEnd)
     EXPECT_NEAR (plainValue (processor, "kestrovan-gain"), 3.0f, 0.05f);
 }
 
+TEST_F (StateFormat, NumbersNoConversionHoldsAreIgnoredInStatesAndPresets)
+{
+    // Each overflows JUCE's own number conversion (its exponent or its int).
+    const juce::String values[] { "1e9999999999", "-1e9999999999", "1e-9999999999", "0e30999999999999999999998",
+                                  "1e99999", "inf", "  ", "3x" };
+
+    for (const auto& value : values)
+    {
+        SCOPED_TRACE (value);
+        const auto children = "<PARAM id=\"kestrovan-gain\" value=\"" + value + "\"/>";
+
+        Processor processor;
+        setPlainValue (processor, "kestrovan-gain", 3.0f);
+        const auto blob = blobOf (hostStateText ("PresetName=\"\" lastUIWidth=\"" + value + "\" lastUIHeight=\"-2147483648\"",
+                                                 children));
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_NEAR (plainValue (processor, "kestrovan-gain"), 3.0f, 0.05f);
+        EXPECT_EQ (processor.presetManager.uiWidth.load(), processor.presetManager.defaultUiWidth);
+        EXPECT_EQ (processor.presetManager.uiHeight.load(), processor.presetManager.defaultUiHeight);
+
+        const auto preset = juce::parseXML (hostStateText ("PresetName=\"Huge\"", children));
+        ASSERT_NE (preset, nullptr);
+        writePresetFile ("Huge.xml", *preset);
+        processor.presetManager.refreshPresetList();
+        ASSERT_TRUE (processor.presetManager.loadPreset ("Huge").wasOk());
+        EXPECT_NEAR (plainValue (processor, "kestrovan-gain"), 3.0f, 0.05f);
+    }
+}
+
 TEST_F (StateFormat, MissingAttributesTakeTheirDefaults)
 {
     struct Case { juce::String attributes; juce::String shownName; bool modified; int width; int height; bool firstLoad; };
