@@ -1,5 +1,7 @@
 #include "AudioRecorder.h"
 
+#include "XdgUserFolders.h"
+
 AudioRecorder::AudioRecorder()
 {
     thread.startThread();
@@ -13,7 +15,7 @@ AudioRecorder::~AudioRecorder()
 
 juce::File AudioRecorder::getTemporaryTakeFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    return XdgUserFolders::applicationData()
         .getChildFile ("Vontra DSP")
         .getChildFile ("Kestrovan")
         .getChildFile ("TmpRec.wav");

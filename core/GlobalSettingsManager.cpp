@@ -1,5 +1,7 @@
 #include "GlobalSettingsManager.h"
 
+#include "XdgUserFolders.h"
+
 JUCE_IMPLEMENT_SINGLETON (GlobalSettingsManager)
 
 GlobalSettingsManager::GlobalSettingsManager() : file (getSettingsFile(), "Data") {}
@@ -11,5 +13,5 @@ GlobalSettingsManager::~GlobalSettingsManager()
 
 juce::File GlobalSettingsManager::getSettingsFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Vontra DSP/Settings.xml");
+    return XdgUserFolders::applicationData().getChildFile ("Vontra DSP/Settings.xml");
 }

@@ -1,5 +1,7 @@
 #include "SettingsManager.h"
 
+#include "XdgUserFolders.h"
+
 JUCE_IMPLEMENT_SINGLETON (SettingsManager)
 
 SettingsManager::SettingsManager() : file (getSettingsFile(), "Kestrovan") {}
@@ -11,5 +13,5 @@ SettingsManager::~SettingsManager()
 
 juce::File SettingsManager::getSettingsFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Vontra DSP/Kestrovan/Settings.xml");
+    return XdgUserFolders::applicationData().getChildFile ("Vontra DSP/Kestrovan/Settings.xml");
 }

@@ -1,5 +1,7 @@
 #include "UserDocumentsFolder.h"
 
+#include "XdgUserFolders.h"
+
 namespace
 {
     juce::String withHomeExpanded (const juce::String& path)
@@ -19,5 +21,5 @@ juce::File UserDocumentsFolder::get()
     if (juce::File::isAbsolutePath (fromEnvironment))
         return juce::File (fromEnvironment);
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return XdgUserFolders::documents();
 }
