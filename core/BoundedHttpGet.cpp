@@ -37,6 +37,39 @@ void BoundedHttpGet::initialiseLibrary()
     juce::ignoreUnused (initialised);
 }
 
+std::optional<BoundedHttpGet::Destination> BoundedHttpGet::destinationOf (const juce::String& address)
+{
+    struct HandleDeleter
+    {
+        void operator() (CURLU* handle) const { curl_url_cleanup (handle); }
+    };
+
+    const std::unique_ptr<CURLU, HandleDeleter> parsed (curl_url());
+    if (parsed == nullptr || curl_url_set (parsed.get(), CURLUPART_URL, address.toRawUTF8(), 0) != CURLUE_OK)
+        return std::nullopt;
+
+    // The part, or nothing when the address has none (or it cannot be had).
+    const auto part = [&parsed] (CURLUPart which) -> std::optional<juce::String>
+    {
+        char* text = nullptr;
+        if (curl_url_get (parsed.get(), which, &text, 0) != CURLUE_OK || text == nullptr)
+            return std::nullopt;
+
+        const auto result = juce::String::fromUTF8 (text);
+        curl_free (text);
+        return result;
+    };
+
+    if (part (CURLUPART_USER) || part (CURLUPART_PASSWORD) || part (CURLUPART_OPTIONS))
+        return std::nullopt;
+
+    const auto scheme = part (CURLUPART_SCHEME), host = part (CURLUPART_HOST);
+    if (! scheme || ! host || host->isEmpty())
+        return std::nullopt;
+
+    return Destination { scheme->toLowerCase(), host->toLowerCase() };
+}
+
 std::optional<juce::MemoryBlock> BoundedHttpGet::fetch (const juce::URL& url, const Limits& limits)
 {
     initialiseLibrary();

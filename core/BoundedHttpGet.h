@@ -25,6 +25,19 @@ public:
     /** The body of an HTTP 200 reply, or nothing. */
     static std::optional<juce::MemoryBlock> fetch (const juce::URL& url, const Limits& limits);
 
+    /** Where a request for the address goes, as libcurl itself reads the
+        address (JUCE's URL reads some addresses differently: it takes the
+        host of "http://a:b@c" for "a"). */
+    struct Destination
+    {
+        juce::String scheme, host;
+    };
+
+    /** The scheme and host libcurl would contact for the address; nothing when
+        libcurl does not take the address or it carries user information
+        ("name:password@"), which no address of this program has. */
+    static std::optional<Destination> destinationOf (const juce::String& address);
+
     /** Sets up libcurl for the process (it also sets up the TLS library, which
         registers its own clean-up at exit). Safe to call more than once. */
     static void initialiseLibrary();

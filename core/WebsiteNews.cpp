@@ -31,10 +31,16 @@ namespace
         return fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (KESTROVAN_NEWS_SERVER);
     }
 
-    bool isLoopbackHttp (const juce::URL& url)
+    /** Only https travels off this computer; plain http is for a server on it.
+        Judged on the host libcurl contacts for the very text it is given. */
+    bool mayBeAsked (const juce::URL& url)
     {
-        const auto host = url.getDomain();
-        return url.getScheme() == "http" && (host == "127.0.0.1" || host == "localhost");
+        const auto destination = BoundedHttpGet::destinationOf (url.toString (true));
+        if (! destination)
+            return false;
+
+        return destination->scheme == "https"
+            || (destination->scheme == "http" && (destination->host == "127.0.0.1" || destination->host == "localhost"));
     }
 
     WebsiteNews::NewsItem makeItem (const juce::var& scope, int version, WebsiteNewsType type)
@@ -120,13 +126,8 @@ juce::URL WebsiteNews::makeNewsUrl (const juce::String& serverAddress)
     if (serverAddress.isEmpty())
         return {};
 
-    const juce::URL server (serverAddress.trimCharactersAtEnd ("/"));
-
-    // Only https travels off this computer; plain http is for a server on it.
-    if (server.getScheme() != "https" && ! isLoopbackHttp (server))
-        return {};
-
-    return server.getChildURL ("News.json");
+    const auto newsUrl = juce::URL (serverAddress.trimCharactersAtEnd ("/")).getChildURL ("News.json");
+    return mayBeAsked (newsUrl) ? newsUrl : juce::URL();
 }
 
 void WebsiteNews::checkForNews()

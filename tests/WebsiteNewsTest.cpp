@@ -105,6 +105,19 @@ TEST (NewsAddress, OnlyHttpsOrALocalServerIsAsked)
                "http://127.0.0.1:8000/x/News.json");
     EXPECT_TRUE (WebsiteNews ("http://news.vontra.example").getNewsUrl().isEmpty());
     EXPECT_TRUE (WebsiteNews ("").getNewsUrl().isEmpty());
+
+    // What counts is the host the request really goes to; user information
+    // (which JUCE reads as the host, and curl skips) is refused outright.
+    const juce::String refused[] = {
+        "http://127.0.0.1:x@192.0.2.2:8080", "http://localhost:8000@192.0.2.2", "http://127.0.0.1@192.0.2.2",
+        "http://user@127.0.0.1:8000", "http://user:secret@localhost", "https://user:secret@news.vontra.example",
+        "http://127.0.0.1.example", "http://192.0.2.2/127.0.0.1", "ftp://127.0.0.1", "127.0.0.1:8000", "http://",
+    };
+    for (const auto& address : refused)
+        EXPECT_TRUE (WebsiteNews (address).getNewsUrl().isEmpty()) << address;
+
+    for (const juce::String address : { "http://localhost:8000", "http://127.0.0.1:8000", "https://news.vontra.example:8443/a" })
+        EXPECT_FALSE (WebsiteNews (address).getNewsUrl().isEmpty()) << address;
 }
 
 TEST (NewsDownload, OnlyAGoodDocumentGivesAResultAndEveryRequestEndsByItsDeadline)
@@ -169,6 +182,14 @@ TEST (NewsReply, OnlyStrictShallowJsonWithModestNumbersReachesTheParser)
         { R"({"Global":{"version":-1e16}})", false },
         { R"({"Global":{"version":99999999999999999999}})", false },
         { R"({"Global":{"version":1e-99999999999}})", false },
+        // Short enough, and harmless as values, but JUCE adds up the exponent's
+        // digits in an int and the whole-number digits in a 64-bit integer.
+        { R"({"Global":{"version":0e30999999999999999999998}})", false },
+        { R"({"Global":{"version":0e00000}})", false },
+        { R"({"Global":{"version":1234567890123456789012345e-43}})", false },
+        { R"({"Global":{"version":1234567890123456789.5e-20}})", false },
+        { R"({"Global":{"version":123456789012345678e-3}})", true },
+        { R"({"Global":{"version":25E+0001}})", true },
         { R"({"Global":{"version":0.00000000000000000000000000000001}})", false },
         { R"({"Global":{"version":01}})", false },
         { R"({"Global":{"version":.5}})", false },
