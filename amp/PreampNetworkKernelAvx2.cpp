@@ -143,6 +143,20 @@ namespace
         KESTROVAN_AVX2_INLINE void operator() (int block) const noexcept { updateQuarter (block, sums, fedC, newH, newC, first); }
     };
 
+    /** The half's element (0 to 3) in every lane of its 128 bits. The permute's
+        immediate must be a constant for every compiler, unrolled loop or not:
+        once the loop is unrolled the switch folds away to the one permute. */
+    KESTROVAN_AVX2_INLINE __m256 unitAcrossLanes (__m256 half, int element) noexcept
+    {
+        switch (element)
+        {
+            case 0:  return _mm256_permute_ps (half, 0x00);
+            case 1:  return _mm256_permute_ps (half, 0x55);
+            case 2:  return _mm256_permute_ps (half, 0xaa);
+            default: return _mm256_permute_ps (half, 0xff);
+        }
+    }
+
     /** The gate sums of the group of units from `first`, into `sums`: its
         eight vectors of gate sums stay in registers while each recurrent row
         streams past once, eight rows to a block. The fed-back units come as
@@ -169,7 +183,7 @@ namespace
             #pragma GCC unroll 8
             for (int e = 0; e < lanes; ++e, row += numColumns)
             {
-                const auto hj = _mm256_permute_ps (halves[e / 4], (e % 4) * 0x55);
+                const auto hj = unitAcrossLanes (halves[e / 4], e % 4);
                 inputA = _mm256_fmadd_ps (hj, load (row + ci), inputA);
                 inputB = _mm256_fmadd_ps (hj, load (row + ci + lanes), inputB);
                 forgetA = _mm256_fmadd_ps (hj, load (row + cf), forgetA);
