@@ -86,6 +86,8 @@ namespace
             "\xef\xbb\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc0\xbc",
             // JSON, for the news reply
             "{\"a\":", "[[[[", "\\u", "\\ud800", "\\u0000", "1e308", "99999999999999999999", "\"version\":", "true",
+            // File names, for the folder listing
+            "/", ".xml", "\xc0\x80", "\xe0\x80\xaf", ".kestrovan-abcdefghijkl.saving", "~", "\xef\xbf\xbe",
         };
 
         std::vector<juce::MemoryBlock> seeds;
@@ -140,12 +142,12 @@ TEST_P (FuzzHarness, TakesItsCorpusAndMutatedInputs)
 
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzHarness,
                           ::testing::Values ("state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings",
-                                             "news-reply"),
+                                             "news-reply", "folder-listing"),
                           [] (const ::testing::TestParamInfo<const char*>& parameter) { return juce::String (parameter.param).removeCharacters ("-").toStdString(); });
 
 TEST (FuzzHarnessTargets, AreAllRunInTheSuite)
 {
     EXPECT_EQ (FuzzTargets::names(),
                juce::StringArray ({ "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings",
-                                    "news-reply" }));
+                                    "news-reply", "folder-listing" }));
 }

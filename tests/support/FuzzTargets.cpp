@@ -1,7 +1,9 @@
 #include "support/FuzzTargets.h"
 
+#include "AtomicFileWriter.h"
 #include "BinaryXmlContainer.h"
 #include "CheckedXmlParser.h"
+#include "FolderListing.h"
 #include "IntegerSettingsFile.h"
 #include "MidiMapManager.h"
 #include "Processor.h"
@@ -12,8 +14,13 @@
 #include "support/WrapperTypeScope.h"
 
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits>
 #include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -294,11 +301,104 @@ namespace
     };
 }
 
+namespace
+{
+    //==============================================================================
+    /** File names nobody chose: the input is a list of names separated by "/"
+        (the one byte besides NUL that no name holds), each created in the
+        presets folder with the C library, byte for byte. Then the folder is
+        listed, scanned for presets (with its clean-up of killed saves), written
+        to and read by a preset manager, as at every start. No name may crash
+        anything; exactly the names that are valid UTF-8 are listed. */
+    class FolderListingTarget : public TargetAtHome
+    {
+    public:
+        juce::String run (const void* data, size_t size) override
+        {
+            const auto folder = SharedPresetList::getPresetsFolder();
+            const std::string folderPath (folder.getFullPathName().toRawUTF8());
+            removeAllIn (folderPath);
+            ::mkdir (folderPath.c_str(), 0700);
+
+            std::set<std::string> created;
+            const auto* bytes = static_cast<const char*> (data);
+            for (size_t start = 0; start <= size;)
+            {
+                auto end = start;
+                while (end < size && bytes[end] != '/' && bytes[end] != 0)
+                    ++end;
+
+                const std::string name (bytes + start, end - start);
+                start = end + 1;
+                if (name.empty() || name.size() > 255 || name == "." || name == ".." || created.count (name) != 0)
+                    continue;
+
+                const int descriptor = ::open ((folderPath + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (descriptor >= 0)
+                {
+                    ::close (descriptor);
+                    created.insert (name);
+                }
+            }
+
+            std::set<juce::String> expected, expectedPresets;
+            for (const auto& name : created)
+            {
+                if (! CheckedXmlParser::isValidUtf8 (name.data(), name.size()))
+                    continue;
+
+                const auto text = juce::String::fromUTF8 (name.data(), (int) name.size());
+                expected.insert (text);
+                if (text.endsWith (".xml") && CheckedXmlParser::canHoldText (text.dropLastCharacters (4)))
+                    expectedPresets.insert (text);
+            }
+
+            std::set<juce::String> listed;
+            for (const auto& file : FolderListing::list (folder, {}))
+                listed.insert (file.getFileName());
+            if (listed != expected)
+                return "the listing differs from the valid names created";
+
+            std::set<juce::String> scanned;
+            for (const auto& file : SharedPresetList::scanPresetsFolder())
+                scanned.insert (file.getFileName());
+            if (scanned != expectedPresets)
+                return "the presets scan differs from the preset names created";
+
+            auto& manager = processor->presetManager;
+            manager.refreshPresetList();
+            if ((size_t) manager.getPresetNames().size() != expectedPresets.size())
+                return "the preset list differs from the scan";
+
+            if (AtomicFileWriter::write (folder.getChildFile ("Written.xml"), juce::String ("<PARAMETERS/>")).failed())
+                return "a file could not be written beside the names";
+
+            return {};
+        }
+
+    private:
+        static void removeAllIn (const std::string& folderPath)
+        {
+            if (auto* directory = ::opendir (folderPath.c_str()))
+            {
+                while (const auto* entry = ::readdir (directory))
+                    if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                        ::unlink ((folderPath + "/" + entry->d_name).c_str());
+                ::closedir (directory);
+            }
+        }
+
+        WrapperTypeScope wrapper { juce::AudioProcessor::wrapperType_VST3 };
+        std::unique_ptr<Processor> processor = std::make_unique<Processor>();
+    };
+}
+
 namespace FuzzTargets
 {
     juce::StringArray names()
     {
-        return { "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings", "news-reply" };
+        return { "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings", "news-reply",
+                 "folder-listing" };
     }
 
     std::unique_ptr<FuzzTarget> create (const juce::String& name)
@@ -309,6 +409,7 @@ namespace FuzzTargets
         if (name == "settings-file")        return std::make_unique<SettingsFileTarget>();
         if (name == "standalone-settings")  return std::make_unique<StandaloneSettingsTarget>();
         if (name == "news-reply")           return std::make_unique<NewsReplyTarget>();
+        if (name == "folder-listing")       return std::make_unique<FolderListingTarget>();
         return {};
     }
 }

@@ -21,7 +21,8 @@ public:
 
 namespace FuzzTargets
 {
-    /** "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings" and "news-reply". */
+    /** "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings", "news-reply" and
+        "folder-listing". */
     juce::StringArray names();
 
     /** A new target of that name, or nullptr. */

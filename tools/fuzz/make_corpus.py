@@ -81,6 +81,15 @@ def seeds():
         '  <VALUE name="windowY" val="150"/>\n'
         '</PROPERTIES>')
 
+    # Names separated by "/": presets, a killed save's leftover, names XML
+    # cannot hold, and names that are not valid UTF-8 (the overlong NUL that
+    # once overran JUCE's string buffer, a surrogate, a stray byte).
+    yield "folder-listing", "presets", b"Clean.xml/Riff: Lead.xml/L\xc3\xa4d.xml/notes.txt/.hidden.xml"
+    yield "folder-listing", "killed-save", b"Lead.xml/.kestrovan-abcdefghijkl.saving/.kestrovan-short.saving"
+    yield "folder-listing", "not-utf-8", (b"\xc0\x80" + b"A" * 240 + b".xml/\xed\xa0\x80.xml/end\xff.xml/"
+                                          b"\xf4\x90\x80\x80.xml/Good.xml")
+    yield "folder-listing", "not-for-xml", b"a\x01b.xml/a\xef\xbf\xbe.xml/~home.xml/\xe2\x80\xae.xml"
+
     for target in ("state-blob", "preset-file"):
         for name, text in HOSTILE.items():
             yield target, "hostile-" + name, container(text)

@@ -8,7 +8,7 @@
 #
 #   tools/fuzz/run-fuzzers.sh [seconds per target, default 600] [target ...]
 #
-# Targets: state-blob preset-file midi-map settings-file standalone-settings news-reply.
+# Targets: state-blob preset-file midi-map settings-file standalone-settings news-reply folder-listing.
 # The test suite runs the same targets for a fixed number of seeded inputs
 # (tests/FuzzHarnessTest.cpp); this script is for the long runs.
 set -euo pipefail
@@ -18,7 +18,7 @@ build="$root/build-fuzz"
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(state-blob preset-file midi-map settings-file standalone-settings news-reply)
+[ ${#targets[@]} -gt 0 ] || targets=(state-blob preset-file midi-map settings-file standalone-settings news-reply folder-listing)
 
 if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
     echo "clang with libFuzzer is needed: run scripts/install-dependencies.sh" >&2
