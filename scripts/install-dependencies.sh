@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache git patch
     juce-modules-source libeigen3-dev nlohmann-json3-dev librubberband-dev libfftw3-dev libexpat1-dev
     libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev libxext-dev
@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev  # tools/fuzz/run-fuzzers.sh
     xvfb xauth jackd2 jack-tools sox
+    ardour  # a real host for the VST3 tests, run headless (ardour7-lua)
     python3 python3-numpy python3-scipy python3-cairo python3-pil python3-fonttools
     fonts-lato fonts-roboto-unhinted
 )

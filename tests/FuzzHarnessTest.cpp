@@ -142,12 +142,12 @@ TEST_P (FuzzHarness, TakesItsCorpusAndMutatedInputs)
 
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzHarness,
                           ::testing::Values ("state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings",
-                                             "news-reply", "folder-listing"),
+                                             "news-reply", "folder-listing", "vst3-state", "vst3-midi"),
                           [] (const ::testing::TestParamInfo<const char*>& parameter) { return juce::String (parameter.param).removeCharacters ("-").toStdString(); });
 
 TEST (FuzzHarnessTargets, AreAllRunInTheSuite)
 {
     EXPECT_EQ (FuzzTargets::names(),
                juce::StringArray ({ "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings",
-                                    "news-reply", "folder-listing" }));
+                                    "news-reply", "folder-listing", "vst3-state", "vst3-midi" }));
 }

@@ -77,11 +77,11 @@ TEST_F (Vst3Chain, TheHostedAmplifierFollowsItsParameters)
     plugin.releaseResources();
 }
 
-TEST_F (Vst3Chain, AutomatedBlocksAllocateOnlyTheClientsChannelMapCopy)
+TEST_F (Vst3Chain, AutomatedBlocksAllocateNothing)
 {
-    // JUCE 7.0.5's VST3 client copies each input bus's channel map by value
-    // in every block (one small allocation per block, whatever the layout);
-    // the plug-in itself adds none, also while the host automates it.
+    // Neither the plug-in nor its VST3 client (whose unpatched JUCE 7.0.5 copy
+    // allocated a channel map in every block) allocates, also while the host
+    // automates it.
     auto& plugin = this->plugin();
     auto* transpose = &parameter ("Input Transpose");
     auto* boost = &parameter ("Kestrovan: Boost");
@@ -109,5 +109,5 @@ TEST_F (Vst3Chain, AutomatedBlocksAllocateOnlyTheClientsChannelMapCopy)
         allocations += scope.allocationsSince();
     }
 
-    EXPECT_LE (allocations, (std::size_t) numBlocks);
+    EXPECT_EQ (allocations, 0u);
 }

@@ -13,6 +13,10 @@
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -304,6 +308,138 @@ namespace
 namespace
 {
     //==============================================================================
+    /** The built VST3 module, loaded through JUCE's VST3 hosting as a host loads it. */
+    class HostedVst3
+    {
+    public:
+        HostedVst3()
+        {
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, KESTROVAN_VST3_PATH);
+            juce::String error;
+            if (! found.isEmpty())
+                plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+            if (plugin != nullptr)
+                plugin->prepareToPlay (sampleRate, blockSize);
+        }
+
+        ~HostedVst3()
+        {
+            if (plugin != nullptr)
+                plugin->releaseResources();
+        }
+
+        juce::String problemLoading() const { return plugin == nullptr ? "the built VST3 did not load" : juce::String(); }
+
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int blockSize = 256;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
+
+    //==============================================================================
+    /** A host restoring the plug-in's component state from the bytes its project
+        holds (the plug-in's state and JUCE's private-data trailer, as one blob),
+        through the VST3 interface, then saving and restoring it again. */
+    class Vst3StateTarget : public TargetAtHome
+    {
+    public:
+        juce::String run (const void* data, size_t size) override
+        {
+            if (auto problem = vst3.problemLoading(); problem.isNotEmpty())
+                return problem;
+
+            auto* component = static_cast<Steinberg::Vst::IComponent*> (vst3.plugin->getPlatformSpecificData());
+            restore (*component, data, size);
+
+            // Whatever came in, what the plug-in saves now it takes back unchanged.
+            const auto saved = save (*component);
+            if (saved.isEmpty())
+                return "the plug-in saved no state";
+            restore (*component, saved.getData(), saved.getSize());
+            if (save (*component) != saved)
+                return "the state saved after this one does not read back the same";
+
+            return {};
+        }
+
+    private:
+        static void restore (Steinberg::Vst::IComponent& component, const void* data, size_t size)
+        {
+            // A copy of exactly these bytes, so that reading past them is seen.
+            juce::HeapBlock<char> copy (juce::jmax ((size_t) 1, size));
+            if (size > 0)
+                std::memcpy (copy.get(), data, size);
+            auto* stream = new Steinberg::MemoryStream (copy.get(), (Steinberg::TSize) size);
+            component.setState (stream);
+            stream->release();
+        }
+
+        static juce::MemoryBlock save (Steinberg::Vst::IComponent& component)
+        {
+            auto* stream = new Steinberg::MemoryStream();
+            juce::MemoryBlock saved;
+            if (component.getState (stream) == Steinberg::kResultOk)
+                saved.append (stream->getData(), (size_t) stream->getSize());
+            stream->release();
+            return saved;
+        }
+
+        HostedVst3 vst3;
+    };
+
+    //==============================================================================
+    /** A JUCE-based host playing raw MIDI into the plug-in: the input is a series
+        of messages, each a length byte, a sample-offset byte and that many bytes,
+        handed to the host as they are (the host turns them into VST3 events and
+        controller parameters, one-byte system-exclusive messages included). */
+    class Vst3MidiTarget : public TargetAtHome
+    {
+    public:
+        juce::String run (const void* data, size_t size) override
+        {
+            if (auto problem = vst3.problemLoading(); problem.isNotEmpty())
+                return problem;
+
+            const auto* bytes = static_cast<const juce::uint8*> (data);
+            juce::MidiBuffer midi;
+            for (size_t position = 0; position + 2 <= size;)
+            {
+                const auto length = (size_t) bytes[position];
+                const auto offset = (int) bytes[position + 1] % HostedVst3::blockSize;
+                position += 2;
+                const auto available = juce::jmin (length, size - position);
+                if (available > 0)
+                    midi.addEvent (bytes + position, (int) available, offset);
+                position += available;
+            }
+
+            juce::AudioBuffer<float> buffer (2, HostedVst3::blockSize);
+            for (int block = 0; block < 2; ++block)
+            {
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (0, i, 0.1f * (float) std::sin (0.05 * i)), buffer.setSample (1, i, buffer.getSample (0, i));
+
+                vst3.plugin->processBlock (buffer, midi);
+                midi.clear();
+
+                for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        if (! std::isfinite (buffer.getSample (channel, i)))
+                            return "the output is not finite";
+            }
+
+            return {};
+        }
+
+    private:
+        HostedVst3 vst3;
+    };
+}
+
+namespace
+{
+    //==============================================================================
     /** File names nobody chose: the input is a list of names separated by "/"
         (the one byte besides NUL that no name holds), each created in the
         presets folder with the C library, byte for byte. Then the folder is
@@ -398,7 +534,7 @@ namespace FuzzTargets
     juce::StringArray names()
     {
         return { "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings", "news-reply",
-                 "folder-listing" };
+                 "folder-listing", "vst3-state", "vst3-midi" };
     }
 
     std::unique_ptr<FuzzTarget> create (const juce::String& name)
@@ -410,6 +546,8 @@ namespace FuzzTargets
         if (name == "standalone-settings")  return std::make_unique<StandaloneSettingsTarget>();
         if (name == "news-reply")           return std::make_unique<NewsReplyTarget>();
         if (name == "folder-listing")       return std::make_unique<FolderListingTarget>();
+        if (name == "vst3-state")           return std::make_unique<Vst3StateTarget>();
+        if (name == "vst3-midi")            return std::make_unique<Vst3MidiTarget>();
         return {};
     }
 }

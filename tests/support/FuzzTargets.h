@@ -21,8 +21,8 @@ public:
 
 namespace FuzzTargets
 {
-    /** "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings", "news-reply" and
-        "folder-listing". */
+    /** "state-blob", "preset-file", "midi-map", "settings-file", "standalone-settings", "news-reply", "folder-listing", and
+        "vst3-state" and "vst3-midi", which run through the built VST3 module. */
     juce::StringArray names();
 
     /** A new target of that name, or nullptr. */

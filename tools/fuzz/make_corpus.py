@@ -47,6 +47,20 @@ def state(preset_name: str, host: bool) -> bytes:
     return f"<PARAMETERS {attributes}>{params}</PARAMETERS>".encode()
 
 
+def private_section() -> bytes:
+    """JUCE's value tree "JUCEPrivateData" holding Bypass = false, as its client writes it."""
+    return b"JUCEPrivateData\0" + b"\x01\x01" + b"Bypass\0" + b"\x01\x01\x03" + b"\x00"
+
+
+def trailer(section: bytes, size=None) -> bytes:
+    """The private-data trailer JUCE's VST3 client appends to the plug-in's state."""
+    return struct.pack("<q", 0) + section + struct.pack("<Q", len(section) if size is None else size) + b"JUCEPrivateData"
+
+
+def midi(*messages) -> bytes:
+    return b"".join(bytes([len(message), 16 * index]) + bytes(message) for index, message in enumerate(messages))
+
+
 def declared(text: str) -> bytes:
     return ('<?xml version="1.0" encoding="UTF-8"?>\n\n' + text + "\n").encode()
 
@@ -89,6 +103,20 @@ def seeds():
     yield "folder-listing", "not-utf-8", (b"\xc0\x80" + b"A" * 240 + b".xml/\xed\xa0\x80.xml/end\xff.xml/"
                                           b"\xf4\x90\x80\x80.xml/Good.xml")
     yield "folder-listing", "not-for-xml", b"a\x01b.xml/a\xef\xbf\xbe.xml/~home.xml/\xe2\x80\xae.xml"
+    # The component state a VST3 host stores: the plug-in's state, then JUCE's
+    # private-data trailer (an 8-byte zero, the bypass switch, its size, the name).
+    plugin_state = container(state("Clean", True))
+    yield "vst3-state", "component-state", plugin_state + trailer(private_section())
+    yield "vst3-state", "without-trailer", plugin_state
+    yield "vst3-state", "impossible-trailer-size", trailer(b"", size=0xFFFFFF00)
+    yield "vst3-state", "trailer-size-of-everything", plugin_state + trailer(b"", size=len(plugin_state) + 31)
+
+    # Raw MIDI as a host plays it: messages of (length, sample offset, bytes).
+    yield "vst3-midi", "notes-and-controllers", midi([0x90, 60, 100], [0xB0, 7, 127], [0xB0, 64, 0], [0x80, 60, 0])
+    yield "vst3-midi", "program-change", midi([0xC0, 3])
+    yield "vst3-midi", "one-byte-system-exclusive", midi([0xF0])
+    yield "vst3-midi", "system-exclusive", midi([0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7], [0xF0, 0x43, 0x10])
+    yield "vst3-midi", "running-status-and-realtime", midi([0x90, 60], [62, 64], [0xF8], [0xFE], [0xFF])
 
     for target in ("state-blob", "preset-file"):
         for name, text in HOSTILE.items():

@@ -8,7 +8,8 @@
 #
 #   tools/fuzz/run-fuzzers.sh [seconds per target, default 600] [target ...]
 #
-# Targets: state-blob preset-file midi-map settings-file standalone-settings news-reply folder-listing.
+# Targets: state-blob preset-file midi-map settings-file standalone-settings news-reply folder-listing vst3-state vst3-midi
+# (the last two run through the built VST3 module, which is built alongside).
 # The test suite runs the same targets for a fixed number of seeded inputs
 # (tests/FuzzHarnessTest.cpp); this script is for the long runs.
 set -euo pipefail
@@ -18,7 +19,7 @@ build="$root/build-fuzz"
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(state-blob preset-file midi-map settings-file standalone-settings news-reply folder-listing)
+[ ${#targets[@]} -gt 0 ] || targets=(state-blob preset-file midi-map settings-file standalone-settings news-reply folder-listing vst3-state vst3-midi)
 
 if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
     echo "clang with libFuzzer is needed: run scripts/install-dependencies.sh" >&2
@@ -35,6 +36,15 @@ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" -j4 --target kestrovan_fuzzer
 
 fuzzer="$build/tools/fuzz/kestrovan_fuzzer"
+
+# The news reply is JSON, raw MIDI has no words; everything else is XML.
+dictionary() {
+    case "$1" in
+        news-reply) echo "-dict=$root/tools/fuzz/json.dict" ;;
+        vst3-midi) ;;
+        *) echo "-dict=$root/tools/fuzz/xml.dict" ;;
+    esac
+}
 mkdir -p "$build/artifacts"
 status=0
 for target in "${targets[@]}"; do
@@ -46,7 +56,7 @@ for target in "${targets[@]}"; do
     rm -rf "$scratch" && mkdir -p "$scratch"
     if ! TMPDIR="$scratch" KESTROVAN_FUZZ_TARGET="$target" "$fuzzer" \
             -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
-            -dict="$root/tools/fuzz/$([ "$target" = news-reply ] && echo json || echo xml).dict" \
+            $(dictionary "$target") \
             -artifact_prefix="$build/artifacts/$target-" \
             "$build/corpus/$target" "$root/tools/fuzz/corpus/$target"; then
         echo "== $target found a problem: see $build/artifacts/" >&2
