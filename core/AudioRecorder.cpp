@@ -45,12 +45,12 @@ void AudioRecorder::setSampleRate (double newSampleRate)
     if (sampleRate > 0.0)
     {
         const auto next = getContinuationFile (takeFiles.getFirst(), takeFiles.size() + 1);
-        if (openWriter (next, sampleRate))
+        if (openWriter (next, sampleRate).wasOk())
             takeFiles.add (next);
     }
 }
 
-void AudioRecorder::startRecording (const juce::File& file)
+juce::Result AudioRecorder::startRecording (const juce::File& file)
 {
     stop();
 
@@ -58,11 +58,16 @@ void AudioRecorder::startRecording (const juce::File& file)
     takeFiles.clearQuick();
     droppedBlocks = 0;
 
+    // The rate comes from the running device: without one nothing would ever be written.
     if (sampleRate <= 0.0)
-        return;
+        return juce::Result::fail ("No audio device is running, so there is nothing to record. "
+                                   "Choose an audio device in the settings.");
 
-    if (openWriter (file, sampleRate))
+    const auto opened = openWriter (file, sampleRate);
+    if (opened.wasOk())
         takeFiles.add (file);
+
+    return opened;
 }
 
 void AudioRecorder::stop()
@@ -77,19 +82,29 @@ juce::Array<juce::File> AudioRecorder::getTakeFiles() const
     return takeFiles;
 }
 
-bool AudioRecorder::openWriter (const juce::File& file, double rate)
+juce::Result AudioRecorder::openWriter (const juce::File& file, double rate)
 {
+    const auto cannotWrite = [&file] (const juce::String& reason)
+    {
+        return juce::Result::fail ("The take cannot be written to \"" + file.getFullPathName() + "\": " + reason);
+    };
+
     file.getParentDirectory().createDirectory();
+
+    // A folder in its place is the user's: never removed, and said so.
+    if (file.isDirectory())
+        return cannotWrite ("a folder of that name is in the way.");
+
     file.deleteFile();
 
     auto stream = std::make_unique<juce::FileOutputStream> (file, fileBufferSizeInBytes);
     if (! stream->openedOk())
-        return false;
+        return cannotWrite (stream->getStatus().getErrorMessage());
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
     if (writer == nullptr)
-        return false;
+        return cannotWrite ("no WAV writer for this rate.");
 
     stream.release(); // the writer owns the stream now
 
@@ -97,7 +112,7 @@ bool AudioRecorder::openWriter (const juce::File& file, double rate)
                                                                                 fifoSizeInSamples);
     const juce::SpinLock::ScopedLockType lock (writerLock);
     activeWriter = threadedWriter.get();
-    return true;
+    return juce::Result::ok();
 }
 
 void AudioRecorder::closeWriter()

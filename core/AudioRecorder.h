@@ -22,8 +22,9 @@ public:
     double getSampleRate() const;
 
     /** Starts a new take into the file, replacing it; any running take ends first.
-        Without a sample rate, or when the file cannot be written, nothing starts. */
-    void startRecording (const juce::File& file);
+        Without a sample rate (no audio device is running), or when the file
+        cannot be written, nothing starts and the result says why. */
+    juce::Result startRecording (const juce::File& file);
 
     /** Ends the running take: when it returns, the file is complete. */
     void stop();
@@ -50,7 +51,7 @@ public:
     static constexpr int fileBufferSizeInBytes = 32768;
 
 private:
-    bool openWriter (const juce::File& file, double rate);
+    juce::Result openWriter (const juce::File& file, double rate);
     void closeWriter();
     static juce::File getContinuationFile (const juce::File& first, int part);
 

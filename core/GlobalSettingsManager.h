@@ -14,6 +14,8 @@ public:
     int getIntValue (const juce::String& key) const { return file.getIntValue (key); }
     void setIntValue (const juce::String& key, int value) { file.setIntValue (key, value); }
     bool hasValue (const juce::String& key) const { return file.hasValue (key); }
+    /** Why the file could not be read, for the user; empty when it could. */
+    const juce::String& getLoadError() const { return file.getLoadError(); }
 
     static juce::File getSettingsFile();
 

@@ -2,7 +2,64 @@
 
 #include "AudioRecorder.h"
 #include "ControlCharacters.h"
+#include "LeftoverFiles.h"
 #include "UserDocumentsFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+    constexpr int copyBlockBytes = 1 << 16;
+    const juce::String partialSuffix { ".part" };
+
+    /** Copies the whole source into the open descriptor and puts it on the disk. */
+    bool copyInto (const juce::File& source, int descriptor)
+    {
+        juce::FileInputStream input (source);
+        if (! input.openedOk())
+            return false;
+
+        juce::HeapBlock<char> buffer (copyBlockBytes);
+        for (;;)
+        {
+            const auto count = input.read (buffer.get(), copyBlockBytes);
+            if (count < 0)
+                return false;
+            if (count == 0)
+                break;
+
+            for (int written = 0; written < count;)
+            {
+                const auto step = ::write (descriptor, buffer.get() + written, (size_t) (count - written));
+                if (step < 0 && errno == EINTR)
+                    continue;
+                if (step <= 0)
+                    return false;
+                written += (int) step;
+            }
+        }
+
+        return ::fsync (descriptor) == 0;
+    }
+
+    /** TmpRec.wav and the continuation files of a take: TmpRec_2.wav ... */
+    bool isTakeFileName (const juce::String& name, const juce::File& first)
+    {
+        if (name == first.getFileName())
+            return true;
+
+        const auto stem = first.getFileNameWithoutExtension() + "_";
+        const auto extension = first.getFileExtension();
+        if (! name.startsWith (stem) || ! name.endsWith (extension))
+            return false;
+
+        const auto number = name.substring (stem.length(), name.length() - extension.length());
+        return number.isNotEmpty() && number.length() <= 9 && number.containsOnly ("0123456789");
+    }
+}
 
 RecordingFileManager::RecordingFileManager()
     : temporaryFile (AudioRecorder::getTemporaryTakeFile()),
@@ -28,10 +85,12 @@ void RecordingFileManager::setRecorder (AudioRecorder* newRecorder)
     recorder = newRecorder;
 }
 
-void RecordingFileManager::startRecording()
+juce::Result RecordingFileManager::startRecording()
 {
-    if (recorder != nullptr)
-        recorder->startRecording (temporaryFile);
+    if (recorder == nullptr)
+        return juce::Result::fail ("Only the standalone program records.");
+
+    return recorder->startRecording (temporaryFile);
 }
 
 void RecordingFileManager::stopRecording()
@@ -85,16 +144,56 @@ juce::File RecordingFileManager::firstFreeFile (const juce::File& folder, const 
 juce::Result RecordingFileManager::copyVerified (const juce::File& source, const juce::File& target) const
 {
     // Copied beside the target under a hidden name, checked, then renamed: a
-    // half-written copy never carries the user's name.
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".part");
+    // half-written copy never carries the user's name. The copy is locked while
+    // it is written, so that the clean-up of a killed save's copy never takes it.
+    const auto partial = target.getSiblingFile ("." + target.getFileName() + partialSuffix);
+    const auto failure = juce::Result::fail ("Could not write " + target.getFileName() + " into the recordings folder.");
 
-    if (! source.copyFileTo (partial) || ! partial.hasIdenticalContentTo (source) || ! partial.moveFileTo (target))
+    const int descriptor = LeftoverFiles::createLocked (partial);
+    if (descriptor < 0)
+        return failure;
+
+    const auto copied = copyInto (source, descriptor)
+                     && partial.hasIdenticalContentTo (source)
+                     && std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+
+    if (! copied)
+        ::unlink (partial.getFullPathName().toRawUTF8());
+
+    ::close (descriptor);
+    return copied ? juce::Result::ok() : failure;
+}
+
+bool RecordingFileManager::lastTakeHoldsAudio() const
+{
+    if (recorder == nullptr)
+        return false;
+
+    for (const auto& file : recorder->getTakeFiles())
     {
-        partial.deleteFile();
-        return juce::Result::fail ("Could not write " + target.getFileName() + " into the recordings folder.");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+        if (reader != nullptr && reader->lengthInSamples > 0)
+            return true;
     }
 
-    return juce::Result::ok();
+    return false;
+}
+
+void RecordingFileManager::removeLeftoverPartialCopies() const
+{
+    for (const auto& name : LeftoverFiles::listNames (recordingsFolder))
+        if (name.startsWithChar ('.') && name.endsWith (".wav" + partialSuffix))
+            LeftoverFiles::removeIfUnheld (recordingsFolder.getChildFile (name));
+}
+
+void RecordingFileManager::removeLeftoverTakes()
+{
+    const auto first = AudioRecorder::getTemporaryTakeFile();
+
+    for (const auto& name : LeftoverFiles::listNames (first.getParentDirectory()))
+        if (isTakeFileName (name, first))
+            LeftoverFiles::removeIfUnheld (first.getSiblingFile (name));
 }
 
 juce::Result RecordingFileManager::saveAs (const juce::String& name)
@@ -103,15 +202,18 @@ juce::Result RecordingFileManager::saveAs (const juce::String& name)
     if (legalName.isEmpty())
         return juce::Result::fail ("Please choose a name with letters or digits.");
 
-    auto takeFiles = recorder != nullptr ? recorder->getTakeFiles() : juce::Array<juce::File>();
-    if (takeFiles.isEmpty())
-        takeFiles.add (temporaryFile);
-
-    if (! takeFiles.getFirst().existsAsFile())
+    // Only a take this recorder wrote: a take file on disk may be an earlier session's.
+    const auto takeFiles = recorder != nullptr ? recorder->getTakeFiles() : juce::Array<juce::File>();
+    if (takeFiles.isEmpty() || ! takeFiles.getFirst().existsAsFile())
         return juce::Result::fail ("There is no recording to save.");
+
+    if (! lastTakeHoldsAudio())
+        return juce::Result::fail ("Nothing was recorded in this take.");
 
     if (! recordingsFolder.isDirectory() && ! recordingsFolder.createDirectory())
         return juce::Result::fail ("Could not create the recordings folder.");
+
+    removeLeftoverPartialCopies();
 
     const auto target = firstFreeFile (recordingsFolder, legalName, takeFiles.size());
     juce::Array<juce::File> written;

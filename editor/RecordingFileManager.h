@@ -16,14 +16,34 @@ public:
     ~RecordingFileManager();
 
     void setRecorder (AudioRecorder* recorder);
-    void startRecording();
+
+    /** Starts a take; when none can start (no recorder, no running audio
+        device, a take file that cannot be written) the result says why. */
+    juce::Result startRecording();
     void stopRecording();
 
-    /** Copies the last take into the recordings folder as name + ".wav", or
-        name + "_" + n + ".wav" with the first free n. Characters a file name
-        cannot hold are replaced, and the copy is checked before it counts:
-        on failure nothing is left behind and the take stays untouched. */
+    /** Whether the recorder's current or last take holds at least one sample:
+        a take that recorded nothing is never offered for saving. */
+    bool lastTakeHoldsAudio() const;
+
+    /** Copies the last take of this program's recorder into the recordings
+        folder as name + ".wav", or name + "_" + n + ".wav" with the first free
+        n. Characters a file name cannot hold are replaced, and the copy is
+        checked before it counts: on failure nothing is left behind and the take
+        stays untouched. A take file this recorder did not write (one left by an
+        earlier session) and a take without samples are never saved. */
     juce::Result saveAs (const juce::String& name);
+
+    /** Removes the hidden partial copies (".name.wav.part") that killed saves
+        left in the recordings folder; a copy another save is writing holds a
+        lock and stays. */
+    void removeLeftoverPartialCopies() const;
+
+    /** Removes the take files (TmpRec.wav, TmpRec_2.wav ...) that a session
+        that ended without closing its editor left behind. Only for a program
+        that is the one running instance of its user, as the take files are
+        that user's. */
+    static void removeLeftoverTakes();
 
     /** The file saveAs wrote last. */
     juce::File getLastSavedFile() const { return lastSavedFile; }

@@ -283,7 +283,14 @@ void VontraLegacyUpdatedEditor::addRecorderComponents()
 
     startRecordingButton.onClick = [this]
     {
-        recordingFileManager.startRecording();
+        // A take that cannot start never looks like one that runs.
+        const auto started = recordingFileManager.startRecording();
+        if (started.failed())
+        {
+            showRecorderMessage ("Recording cannot start", started.getErrorMessage());
+            return;
+        }
+
         startRecordingButton.setEnabled (false);
         stopRecordingButton.setEnabled (true);
         startRecordingButton.setVisible (false);
@@ -298,9 +305,15 @@ void VontraLegacyUpdatedEditor::addRecorderComponents()
     stopRecordingButton.onClick = [this]
     {
         recordingFileManager.stopRecording();
-        startRecordingButton.setEnabled (false);
+        // A take that recorded nothing is not offered for saving.
+        const auto holdsAudio = recordingFileManager.lastTakeHoldsAudio();
+        startRecordingButton.setEnabled (! holdsAudio);
         stopRecordingButton.setEnabled (false);
-        recordingPopup.open();
+        if (holdsAudio)
+            recordingPopup.open();
+        else
+            showRecorderMessage ("Nothing was recorded", "The take holds no audio: the audio device delivered "
+                                 "nothing while it ran. Check the audio device in the settings.");
         startRecordingButton.setVisible (true);
         stopRecordingButton.setVisible (false);
         recordingIndicator.setVisible (false);
@@ -322,6 +335,11 @@ void VontraLegacyUpdatedEditor::addRecorderComponents()
     recordingTooltip.setText ("START/STOP RECORDING [R]");
     recordingFolderButton.tooltipPopup = &recordingFolderTooltip;
     recordingFolderTooltip.setText ("OPEN RECORDING FOLDER");
+}
+
+void VontraLegacyUpdatedEditor::showRecorderMessage (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 void VontraLegacyUpdatedEditor::addRecorderPopupWindow()

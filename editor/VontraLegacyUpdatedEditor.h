@@ -67,6 +67,8 @@ public:
     void addRecorderComponents();
     void addMetronomeComponents();
     void addRecorderPopupWindow();
+    /** Tells the user why the recorder did not do what was asked. */
+    void showRecorderMessage (const juce::String& title, const juce::String& message);
     void setLegacyLambdas();
 
     /** Both run on every tick of the derived editor's timer. */

@@ -1,6 +1,14 @@
 #include "VontraStandaloneFilterApp.h"
 
 #include "CheckedXmlParser.h"
+#include "GlobalSettingsManager.h"
+#include "LeftoverFiles.h"
+#include "MidiMapManager.h"
+#include "RecordingFileManager.h"
+#include "SettingsManager.h"
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace juce
 {
@@ -38,6 +46,30 @@ namespace
         return Result::ok();
     }
 
+    /** Why JUCE's loader must not open what is at the path: only a regular
+        file is read (a named pipe would hang the start, a folder is nothing to
+        read); empty when it is a regular file or nothing. */
+    String notARegularFile (const File& file)
+    {
+        struct stat status {};
+        if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0 || S_ISREG (status.st_mode))
+            return {};
+
+        return S_ISDIR (status.st_mode) ? "It is a folder, not a file." : "It is not a regular file.";
+    }
+
+    /** The names JUCE's properties file gave its temporary files ("Kestrovan_temp" and a hex number). */
+    bool isJuceTemporarySettingsName (const String& name, const File& settings)
+    {
+        const auto stem = settings.getFileNameWithoutExtension() + "_temp";
+        const auto extension = settings.getFileExtension();
+        if (! name.startsWith (stem) || ! name.endsWith (extension))
+            return false;
+
+        const auto number = name.substring (stem.length(), name.length() - extension.length());
+        return number.isNotEmpty() && number.length() <= 16 && number.containsOnly ("0123456789abcdefABCDEF");
+    }
+
     /** Beside the file, a name no other file has: NAME.unreadable, then
         NAME.unreadable-2 and so on. */
     File setAsideName (const File& file)
@@ -55,20 +87,24 @@ VontraStandaloneFilterApp::VontraStandaloneFilterApp()
     // The parameter layout and the editor's settings window ask for this later.
     PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Standalone;
 
-    appProperties.setStorageParameters (getPropertiesOptions());
+    settingsFile = getPropertiesOptions().getDefaultFile();
     setAsideUnreadableSettings();
 }
 
 void VontraStandaloneFilterApp::setAsideUnreadableSettings()
 {
-    auto options = getPropertiesOptions();
-    const auto file = options.getDefaultFile();
+    const auto& file = settingsFile;
 
-    // An empty file holds nothing to keep; JUCE's loader reads it as empty.
-    if (! file.existsAsFile() || file.getSize() == 0)
-        return;
+    auto check = Result::ok();
+    const auto notRegular = notARegularFile (file);
 
-    const auto check = checkStoredSettings (file);
+    if (notRegular.isNotEmpty())
+        check = Result::fail (notRegular);
+    else if (! file.existsAsFile() || file.getSize() == 0)
+        return;   // an empty file holds nothing to keep; JUCE's loader reads it as empty
+    else
+        check = checkStoredSettings (file);
+
     if (check.wasOk())
         return;
 
@@ -82,9 +118,7 @@ void VontraStandaloneFilterApp::setAsideUnreadableSettings()
     else
     {
         // Never let JUCE's loader see the file: this run keeps its settings in memory only.
-        options.applicationName = options.applicationName + "-not-saved";
-        options.doNotSave = true;
-        appProperties.setStorageParameters (options);
+        settingsCanBeSaved = false;
 
         settingsNotice = "The settings file \"" + file.getFullPathName() + "\" could not be read, nor set "
                        "aside. " + check.getErrorMessage() + " Kestrovan starts with its default settings and "
@@ -97,6 +131,59 @@ void VontraStandaloneFilterApp::setAsideUnreadableSettings()
 VontraStandaloneFilterApp::~VontraStandaloneFilterApp()
 {
     mainWindow = nullptr;
+    userSettings = nullptr;
+}
+
+StandaloneSettingsFile* VontraStandaloneFilterApp::getUserSettings()
+{
+    if (userSettings == nullptr)
+    {
+        userSettings = std::make_unique<StandaloneSettingsFile> (settingsFile, settingsCanBeSaved);
+        userSettings->onSaveFailed = [this] (const String& reason) { tellSettingsNotSaved (reason); };
+    }
+
+    return userSettings.get();
+}
+
+void VontraStandaloneFilterApp::tellSettingsNotSaved (const String& reason)
+{
+    const auto message = "Kestrovan could not save its settings to \"" + settingsFile.getFullPathName() + "\". "
+                       + reason + " The sound, the device set-up and the window position are lost at the next "
+                         "start unless this is mended.";
+    Logger::writeToLog (message);
+
+    if (MessageManager::getInstanceWithoutCreating() != nullptr && mainWindow != nullptr)
+        AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, "Settings not saved", message);
+}
+
+StringArray VontraStandaloneFilterApp::getStartNotices()
+{
+    StringArray notices;
+    notices.add (settingsNotice);
+
+    if (auto map = MidiMapManager::getSharedInstance())
+        notices.add (map->getFileErrorMessage());
+
+    if (auto* settings = SettingsManager::getInstance())
+        notices.add (settings->getLoadError());
+
+    if (auto* settings = GlobalSettingsManager::getInstance())
+        notices.add (settings->getLoadError());
+
+    notices.removeEmptyStrings();
+    return notices;
+}
+
+void VontraStandaloneFilterApp::removeLeftovers()
+{
+    RecordingFileManager::removeLeftoverTakes();
+    RecordingFileManager().removeLeftoverPartialCopies();
+
+    // JUCE's properties file wrote through these until the program wrote its settings itself.
+    const auto settings = getPropertiesOptions().getDefaultFile();
+    for (const auto& name : LeftoverFiles::listNames (settings.getParentDirectory()))
+        if (isJuceTemporarySettingsName (name, settings))
+            LeftoverFiles::removeIfUnheld (settings.getSiblingFile (name));
 }
 
 PropertiesFile::Options VontraStandaloneFilterApp::getPropertiesOptions()
@@ -129,24 +216,58 @@ VontraStandaloneFilterWindow* VontraStandaloneFilterApp::createWindow()
 {
     return new VontraStandaloneFilterWindow (getApplicationName(),
                                              LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
-                                             appProperties.getUserSettings(),
+                                             getUserSettings(),
                                              false, {}, nullptr, {}, false);
 }
 
 void VontraStandaloneFilterApp::initialise (const String&)
 {
+    // One instance per user: a second start of the same user ends here, and says so.
+    if (! instanceLock.acquire (InstanceLock::getDefaultLockFile()))
+    {
+        if (instanceLock.isHeldElsewhere())
+        {
+            alreadyRunning = true;
+            std::fprintf (stderr, "Kestrovan is already running for this user: this start ends "
+                                  "and the running program goes on.\n");
+            std::fflush (stderr);
+            quit();
+            return;
+        }
+
+        // Without a lock (a folder that cannot be written) the program still
+        // runs, but leaves every file alone that another instance may own.
+        std::fprintf (stderr, "Kestrovan: %s\n", instanceLock.getError().toRawUTF8());
+    }
+    else
+    {
+        removeLeftovers();
+    }
+
     mainWindow.reset (createWindow());
     mainWindow->setUsingNativeTitleBar (true);
     mainWindow->setVisible (true);
 
-    if (settingsNotice.isNotEmpty())
-        AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, "Settings reset", settingsNotice);
+    const auto notices = getStartNotices();
+    if (! notices.isEmpty())
+        AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon,
+                                          settingsNotice.isNotEmpty() ? "Settings reset" : "Settings not read",
+                                          notices.joinIntoString ("\n\n"));
 }
 
 void VontraStandaloneFilterApp::shutdown()
 {
+    if (alreadyRunning)
+        return;
+
+    // Ctrl+C ends the program through here without a quit request: the sound is kept too.
+    if (mainWindow != nullptr)
+        mainWindow->pluginHolder->savePluginState();
+
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    if (userSettings != nullptr)
+        userSettings->saveIfNeeded();
 }
 
 void VontraStandaloneFilterApp::systemRequestedQuit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstanceLock.h"
+#include "StandaloneSettingsFile.h"
 #include "VontraStandaloneFilterWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,8 +9,8 @@
 namespace juce
 {
 
-/** The standalone program: one running instance, the standalone properties
-    file and the main window. */
+/** The standalone program: one running instance per user, the standalone
+    properties file and the main window. */
 class VontraStandaloneFilterApp : public JUCEApplication
 {
 public:
@@ -17,7 +19,10 @@ public:
 
     const String getApplicationName() override;
     const String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** True for JUCE, whose own single-instance lock is one file for every user
+        of the machine: the program keeps one instance per user with its own
+        lock (see initialise). */
+    bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const String&) override {}
@@ -37,10 +42,26 @@ public:
         read and was set aside; empty when it was fine. */
     const String& getSettingsNotice() const { return settingsNotice; }
 
-    ApplicationProperties appProperties;
+    /** The standalone properties file, opened on first use. */
+    StandaloneSettingsFile* getUserSettings();
+
+    /** Everything the user is told when the program has started: a settings
+        file set aside, a MIDI map or settings file that could not be read. */
+    StringArray getStartNotices();
+
+    /** Whether this start ended because the program already runs for this user. */
+    bool isAlreadyRunning() const { return alreadyRunning; }
+
     std::unique_ptr<VontraStandaloneFilterWindow> mainWindow;
 
 private:
+    /** Removes what sessions that were killed or crashed left behind. Runs only
+        in the user's one running instance, so no file it removes is one that
+        another running instance is writing. */
+    static void removeLeftovers();
+
+    void tellSettingsNotSaved (const String& reason);
+
     /** Checks the properties file before JUCE's loader reads it (that loader,
         and the XML reader its save runs on stored texts, are not safe on
         damaged files): a file that fails is renamed with the suffix
@@ -48,6 +69,11 @@ private:
     void setAsideUnreadableSettings();
 
     String settingsNotice;
+    File settingsFile;
+    bool settingsCanBeSaved = true;
+    bool alreadyRunning = false;
+    InstanceLock instanceLock;
+    std::unique_ptr<StandaloneSettingsFile> userSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraStandaloneFilterApp)
 };

@@ -26,7 +26,8 @@ namespace
 class VontraStandaloneFilterWindow::MainContentComponent : public Component,
                                                            private Value::Listener,
                                                            private Button::Listener,
-                                                           private ComponentListener
+                                                           private ComponentListener,
+                                                           private ChangeListener
 {
 public:
     explicit MainContentComponent (VontraStandaloneFilterWindow& filterWindow)
@@ -55,14 +56,20 @@ public:
         if (holder.processorHasPotentialFeedbackLoop)
         {
             inputMutedValue.addListener (this);
-            shouldShowNotification = (bool) inputMutedValue.getValue();
+            inputMuted = (bool) inputMutedValue.getValue();
         }
 
-        inputMutedChanged (shouldShowNotification);
+        // The strip also says when no audio device is open, until one is.
+        audioDeviceOpen = holder.isAudioDeviceOpen();
+        holder.deviceManager.addChangeListener (this);
+
+        inputMutedChanged (inputMuted);
     }
 
     ~MainContentComponent() override
     {
+        owner.getPluginHolder()->deviceManager.removeChangeListener (this);
+
         if (editor != nullptr)
         {
             editor->removeComponentListener (this);
@@ -124,13 +131,18 @@ private:
                                  : stripHeightWithoutEditor;
     }
 
-    void inputMutedChanged (bool show)
+    void inputMutedChanged (bool muted)
     {
+        inputMuted = muted;
+        const auto show = inputMuted || ! audioDeviceOpen;
+        const auto text = ! audioDeviceOpen ? VontraStandalonePluginHolder::getNoAudioDeviceMessage()
+                        : inputMuted        ? TRANS ("Input muted to avoid feedback")
+                                            : String();
+
         shouldShowNotification = show;
         notification.setVisible (show);
         notification.shown = show;
-        notification.notification.setText (show ? TRANS ("Input muted to avoid feedback") : String(),
-                                           dontSendNotification);
+        notification.notification.setText (text, dontSendNotification);
         notification.notification.setColour (Label::textColourId,
                                              LookAndFeel::getDefaultLookAndFeel().findColour (Label::textColourId));
 
@@ -168,6 +180,16 @@ private:
         inputMutedChanged ((bool) value.getValue());
     }
 
+    void changeListenerCallback (ChangeBroadcaster*) override
+    {
+        const auto open = owner.getPluginHolder()->isAudioDeviceOpen();
+        if (open == audioDeviceOpen)
+            return;
+
+        audioDeviceOpen = open;
+        inputMutedChanged (inputMuted);
+    }
+
     void buttonClicked (Button*) override {}
 
     void componentMovedOrResized (Component&, bool, bool) override
@@ -181,6 +203,8 @@ private:
     std::unique_ptr<AudioProcessorEditor> editor;
     Value inputMutedValue;
     bool shouldShowNotification = false;
+    bool inputMuted = false;
+    bool audioDeviceOpen = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };
@@ -218,19 +242,35 @@ VontraStandaloneFilterWindow::VontraStandaloneFilterWindow (const String& title,
     if (auto* processor = getAudioProcessor())
         if (auto* editor = processor->getActiveEditor())
             setResizable (editor->isResizable(), false);
+
+    startTimer (sessionStoreIntervalMs);
 }
 
 VontraStandaloneFilterWindow::~VontraStandaloneFilterWindow()
+{
+    stopTimer();
+    storePosition();
+
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+void VontraStandaloneFilterWindow::storePosition()
 {
     if (auto* settings = pluginHolder->settings.get())
     {
         settings->setValue ("windowX", getX());
         settings->setValue ("windowY", getY());
     }
+}
 
-    pluginHolder->stopPlaying();
-    clearContentComponent();
-    pluginHolder = nullptr;
+void VontraStandaloneFilterWindow::storeSession()
+{
+    // A settings value that did not change is not written again.
+    pluginHolder->savePluginState();
+    pluginHolder->saveAudioDeviceState();
+    storePosition();
 }
 
 VontraStandaloneFilterWindow::MainContentComponent* VontraStandaloneFilterWindow::createContentComponent()

@@ -12,7 +12,8 @@ namespace juce
     muted, remembers its screen position and offers an Options menu for state
     files and a reset. */
 class VontraStandaloneFilterWindow : public DocumentWindow,
-                                     private Button::Listener
+                                     private Button::Listener,
+                                     private Timer
 {
 public:
     using PluginInOuts = VontraStandalonePluginHolder::PluginInOuts;
@@ -48,10 +49,20 @@ public:
     /** The input-muted strip's height as a fraction of the editor's height. */
     float notificationHeightRatio = 0.04f;
 
+    /** Puts the processor state, the device set-up, the mute switch and the
+        window position into the settings. Runs every second: the settings file
+        writes itself a short time after the last change, so a kill or a power
+        cut loses at most the last few seconds of a session. */
+    void storeSession();
+
+    static constexpr int sessionStoreIntervalMs = 1000;
+
 private:
     class MainContentComponent;
 
     void buttonClicked (Button*) override;
+    void timerCallback() override { storeSession(); }
+    void storePosition();
     void placeWindow();
     MainContentComponent* createContentComponent();
 

@@ -7,6 +7,8 @@
 #include "BoundedFileReader.h"
 #include "CheckedXmlParser.h"
 
+#include <cstdio>
+
 namespace juce
 {
 
@@ -169,14 +171,20 @@ void VontraStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput
     if (totalInChannels == 0 && totalOutChannels == 0 && processor != nullptr && processor->isMidiEffect())
         totalOutChannels = 1;
 
-    // A device that cannot be opened as stored falls back to the default one;
-    // without any device the program simply runs silent.
-    deviceManager.initialise (enableAudioInput ? totalInChannels : 0,
-                              totalOutChannels,
-                              savedState.get(),
-                              true,
-                              preferredDefaultDeviceName,
-                              preferredSetupOptions);
+    // A device that cannot be opened as stored falls back to the default one.
+    const auto error = deviceManager.initialise (enableAudioInput ? totalInChannels : 0,
+                                                 totalOutChannels,
+                                                 savedState.get(),
+                                                 true,
+                                                 preferredDefaultDeviceName,
+                                                 preferredSetupOptions);
+
+    // Without any device the program plays nothing: the window's strip says
+    // so, and so does standard error for a start from a terminal.
+    if (! isAudioDeviceOpen())
+        std::fprintf (stderr, "Kestrovan: no audio device could be opened%s%s. The program runs silent "
+                              "until a device is chosen in its settings window.\n",
+                      error.isNotEmpty() ? ": " : "", error.toRawUTF8());
 }
 
 void VontraStandalonePluginHolder::setupAudioDevices (bool enableAudioInput,

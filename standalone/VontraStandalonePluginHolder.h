@@ -61,6 +61,13 @@ public:
     File getLastFile() const;
     void setLastFile (const FileChooser& chooser);
 
+    /** False while no audio device is open (no JACK server, a busy card...):
+        the program then plays and records nothing. */
+    bool isAudioDeviceOpen() const { return deviceManager.getCurrentAudioDevice() != nullptr; }
+
+    /** What the user is told while no audio device is open. */
+    static String getNoAudioDeviceMessage() { return TRANS ("No audio device is open: choose one in the settings"); }
+
     int getNumInputChannels() const;
     int getNumOutputChannels() const;
 

@@ -85,6 +85,7 @@ TEST (EditorKeys, TheKeyTableOfBothDeliverables)
             // Undo the effects of the standalone keys, so each case starts from rest.
             if (fixture.processor->recorder.isRecording())
             {
+                processLoudBlock (*fixture.processor, 0.5f, 256);   // a take with sound is offered, then dropped
                 editor.stopRecordingButton.triggerClick();
                 runMessages (5);
                 editor.recordingPopup.close();
@@ -109,6 +110,7 @@ TEST (EditorKeys, StandaloneKeysClickTheirControls)
     EXPECT_TRUE (editor.stopRecordingButton.isVisible());
     EXPECT_TRUE (editor.recordingIndicator.isVisible());
     EXPECT_FALSE (editor.recordingFolderButton.isEnabled());
+    processLoudBlock (*fixture.processor, 0.5f, 256);   // a take that holds sound
 
     // R again stops it and asks for a name over the veil.
     EXPECT_TRUE (editor.keyPressed (key ('r')));

@@ -170,11 +170,11 @@ TEST_F (StandaloneHostileXml, ASettingsFileThatFailsIsSetAsideBeforeJuceReadsIt)
         writeFile (file, hostile.bytes);
 
         juce::VontraStandaloneFilterApp app;
-        EXPECT_EQ (app.appProperties.getUserSettings()->getAllProperties().size(), 0);
+        EXPECT_EQ (app.getUserSettings()->getAllProperties().size(), 0);
         EXPECT_EQ (contentOf (setAside), hostile.bytes);
         EXPECT_TRUE (app.getSettingsNotice().isNotEmpty());
 
-        app.appProperties.getUserSettings()->setValue ("windowX", 3);
-        EXPECT_TRUE (app.appProperties.getUserSettings()->save());
+        app.getUserSettings()->setValue ("windowX", 3);
+        EXPECT_TRUE (app.getUserSettings()->save());
     }
 }

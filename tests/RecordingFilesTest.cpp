@@ -2,10 +2,13 @@
 
 #include "AudioRecorder.h"
 #include "ConfirmDeleteRecordingPopupWindow.h"
+#include "LeftoverFiles.h"
 #include "RecordingFileManager.h"
 #include "RecordingPopupWindow.h"
 #include "WidgetTestSupport.h"
 #include "support/TemporaryHome.h"
+
+#include <unistd.h>
 
 using namespace WidgetTestSupport;
 
@@ -139,6 +142,50 @@ TEST (RecordingFiles, AFailedCopyIsReportedAndLeavesNothingBehind)
     EXPECT_TRUE (result.getErrorMessage().contains ("take.wav"));
     EXPECT_TRUE (take.savedNames().isEmpty());
     EXPECT_TRUE (take.files.getTemporaryFile().existsAsFile()) << "the take is kept";
+}
+
+TEST (RecordingFiles, AKilledSavesHiddenCopyGoesAtTheNextSaveUnlessASaveIsWritingIt)
+{
+    RecordedTake take;
+    const auto folder = take.files.getRecordingsFolder();
+    const auto killed = folder.getChildFile (".riff.wav.part");
+    ASSERT_TRUE (killed.replaceWithText ("half a take"));
+
+    // Another save, still running, holds its copy.
+    const auto running = folder.getChildFile (".solo.wav.part");
+    const int held = LeftoverFiles::createLocked (running);
+    ASSERT_GE (held, 0);
+
+    ASSERT_TRUE (take.files.saveAs ("take").wasOk());
+    EXPECT_FALSE (killed.exists());
+    EXPECT_TRUE (running.existsAsFile());
+    ::close (held);
+}
+
+TEST (RecordingFiles, OnlyATakeOfThisRecorderWithSamplesIsSaved)
+{
+    TemporaryHome home;
+    AudioRecorder recorder;
+    RecordingFileManager files;
+    files.setRecorder (&recorder);
+
+    // An earlier session's take file is not this recorder's take.
+    AudioRecorder::getTemporaryTakeFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (AudioRecorder::getTemporaryTakeFile().replaceWithText ("RIFF of a crashed session"));
+    EXPECT_TRUE (files.saveAs ("old").failed());
+
+    // Without a device nothing starts, and the reason says so.
+    const auto started = files.startRecording();
+    EXPECT_TRUE (started.failed());
+    EXPECT_TRUE (started.getErrorMessage().contains ("No audio device")) << started.getErrorMessage();
+
+    // A take that got no block holds no audio and is not saved.
+    recorder.setSampleRate (48000.0);
+    ASSERT_TRUE (files.startRecording().wasOk());
+    files.stopRecording();
+    EXPECT_FALSE (files.lastTakeHoldsAudio());
+    EXPECT_TRUE (files.saveAs ("empty").failed());
+    EXPECT_EQ (files.getRecordingsFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST (RecordingFiles, OnlyTheRecordingProgramRemovesItsTemporaryTake)

@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "support/TemporaryHome.h"
+#include "support/TolerateXErrors.h"
 
 using namespace EditorTestSupport;
 
@@ -120,6 +121,128 @@ TEST (StandaloneRecorder, AFailedSaveKeepsTheDialogOpenWithTheReason)
     EXPECT_FALSE (editor.recordingPopup.getErrorLabel().getText().isEmpty());
     EXPECT_FALSE (recorder.recordingsFolder().getChildFile ("riff.wav").exists());
     EXPECT_TRUE (editor.recordingFileManager.getTemporaryFile().existsAsFile()) << "the take is kept";
+}
+
+namespace
+{
+    /** The message box the program shows, or nullptr. */
+    juce::AlertWindow* openMessageBox()
+    {
+        runMessages();
+        return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    }
+
+    /** The text of the message box (JUCE keeps it in a label for screen readers). */
+    juce::String messageOf (const juce::AlertWindow& box)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label->getText();
+        return {};
+    }
+
+    void closeMessageBoxes()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessages();
+    }
+
+    /** What a crash in the middle of a take leaves: a take file whose header claims no samples. */
+    void leaveACrashedTake (const juce::File& takeFile)
+    {
+        takeFile.getParentDirectory().createDirectory();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (takeFile),
+                                                                              48000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> samples (1, 4800);
+        samples.clear();
+        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+        writer.reset();
+
+        // The header of a take killed before it ended says 0 samples.
+        juce::FileOutputStream header (takeFile);
+        header.setPosition (40);
+        header.writeInt (0);
+    }
+}
+
+TEST (StandaloneRecorder, WithoutAnAudioDeviceRecordingSaysWhyAndNothingEarlierIsSaved)
+{
+    tolerateXErrors();   // a message box on a display without a window manager
+    TemporaryHome home;
+    EditorFixture fixture { juce::AudioProcessor::wrapperType_Standalone };
+    auto& editor = fixture.openEditor();   // never prepared: no device runs
+
+    const auto stale = editor.recordingFileManager.getTemporaryFile();
+    leaveACrashedTake (stale);
+
+    editor.startRecordingButton.triggerClick();
+    runMessages();
+
+    // No take runs, and none looks as if it did.
+    EXPECT_FALSE (fixture.processor->recorder.isRecording());
+    EXPECT_TRUE (editor.startRecordingButton.isVisible());
+    EXPECT_TRUE (editor.startRecordingButton.isEnabled());
+    EXPECT_FALSE (editor.stopRecordingButton.isVisible());
+    EXPECT_FALSE (editor.recordingIndicator.isVisible());
+    EXPECT_FALSE (editor.recordingPopup.isVisible());
+
+    auto* box = openMessageBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (messageOf (*box).contains ("No audio device")) << messageOf (*box);
+    closeMessageBoxes();
+
+    // The earlier session's file is never saved under a new name.
+    const auto saved = editor.recordingFileManager.saveAs ("new take");
+    EXPECT_TRUE (saved.failed());
+    EXPECT_FALSE (editor.recordingFileManager.getRecordingsFolder().getChildFile ("new take.wav").exists());
+}
+
+TEST (StandaloneRecorder, ATakeThatRecordedNothingIsNotOfferedForSaving)
+{
+    tolerateXErrors();   // a message box on a display without a window manager
+    RecorderFixture recorder;
+    auto& editor = recorder.editor;
+
+    // Started and stopped without a single block from the device.
+    editor.startRecordingButton.triggerClick();
+    runMessages();
+    EXPECT_TRUE (recorder.fixture.processor->recorder.isRecording());
+    editor.stopRecordingButton.triggerClick();
+    runMessages();
+
+    EXPECT_FALSE (editor.recordingPopup.isVisible());
+    EXPECT_TRUE (editor.startRecordingButton.isEnabled());
+    auto* box = openMessageBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (messageOf (*box).contains ("no audio")) << messageOf (*box);
+    closeMessageBoxes();
+
+    EXPECT_TRUE (editor.recordingFileManager.saveAs ("empty").failed());
+    EXPECT_EQ (recorder.savedTakes(), 0);
+}
+
+TEST (StandaloneRecorder, ATakeFileThatIsAFolderIsReportedAndTheRecorderDoesNotLookBusy)
+{
+    tolerateXErrors();   // a message box on a display without a window manager
+    TemporaryHome home;
+    EditorFixture fixture { juce::AudioProcessor::wrapperType_Standalone };
+    auto& editor = fixture.openEditor();
+    fixture.processor->prepareToPlay (48000.0, 480);
+
+    const auto takeFile = editor.recordingFileManager.getTemporaryFile();
+    ASSERT_TRUE (takeFile.getChildFile ("inside").create());
+
+    editor.startRecordingButton.triggerClick();
+    runMessages();
+
+    EXPECT_FALSE (fixture.processor->recorder.isRecording());
+    EXPECT_FALSE (editor.recordingIndicator.isVisible());
+    auto* box = openMessageBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (messageOf (*box).contains ("folder")) << messageOf (*box);
+    closeMessageBoxes();
+    EXPECT_TRUE (takeFile.getChildFile ("inside").existsAsFile()) << "the user's folder stays";
 }
 
 TEST (StandaloneMetronome, ControlsDriveTheEngineAndAReopenedEditorShowsItsState)

@@ -3,6 +3,7 @@
 #include "VontraStandaloneFilterWindow.h"
 
 #include "support/ComponentSearch.h"
+#include "support/FakeAudioDeviceType.h"
 #include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
@@ -13,6 +14,11 @@ namespace
     using StandaloneTesting::findParameter;
     using StandaloneTesting::settingsOptions;
     using StandaloneTesting::waitUntil;
+
+    void runMessagesFor (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
 
     /** The open file dialog, as the user sees it. */
     juce::Component* waitForFileDialog()
@@ -51,6 +57,23 @@ namespace
         {
             return std::make_unique<juce::VontraStandaloneFilterWindow> ("Kestrovan", juce::Colours::black,
                                                                          &settings, false);
+        }
+
+        /** Opens a device the test drives, as a working sound card would be. */
+        static void openFakeDevice (juce::VontraStandaloneFilterWindow& window)
+        {
+            auto& devices = window.getPluginHolder()->deviceManager;
+            devices.addAudioDeviceType (std::make_unique<FakeAudioDeviceType> (256));
+            devices.setCurrentAudioDeviceType ("Fake", true);
+            ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+        }
+
+        /** The text of the strip above the editor, or nothing while it is hidden. */
+        static juce::String stripText (juce::VontraStandaloneFilterWindow& window)
+        {
+            auto* label = findChild<juce::Label> (*window.getContentComponent(),
+                                                  [] (juce::Label& l) { return l.getName() == "notification"; });
+            return label != nullptr && label->getParentComponent()->isVisible() ? label->getText() : juce::String();
         }
 
         static bool isCentred (const juce::Component& window)
@@ -121,6 +144,8 @@ TEST_F (StandaloneFilterWindowTest, ShowsTheMutedStripAboveTheEditorOnlyWhileMut
 {
     settings.setValue ("shouldMuteInput", false);
     const auto window = openWindow();
+    ASSERT_NO_FATAL_FAILURE (openFakeDevice (*window));
+    runMessagesFor (50);
     auto* holder = window->getPluginHolder();
     auto* content = window->getContentComponent();
     auto* editor = holder->processor->getActiveEditor();
@@ -140,6 +165,49 @@ TEST_F (StandaloneFilterWindowTest, ShowsTheMutedStripAboveTheEditorOnlyWhileMut
     holder->shouldMuteInput = false;
     EXPECT_TRUE (waitUntil ([&] { return content->getHeight() == editorHeight; }));
     EXPECT_EQ (editor->getY(), 0);
+}
+
+TEST_F (StandaloneFilterWindowTest, TheStripSaysWhenNoAudioDeviceIsOpenUntilOneIs)
+{
+    settings.setValue ("shouldMuteInput", false);
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+
+    // No JACK server, a busy card: nothing opens.
+    holder->deviceManager.closeAudioDevice();
+    EXPECT_TRUE (waitUntil ([&] { return stripText (*window).contains ("No audio device"); })) << stripText (*window);
+
+    ASSERT_NO_FATAL_FAILURE (openFakeDevice (*window));
+    EXPECT_TRUE (waitUntil ([&] { return stripText (*window).isEmpty(); })) << stripText (*window);
+
+    holder->shouldMuteInput = true;
+    EXPECT_TRUE (waitUntil ([&] { return stripText (*window).contains ("Input muted"); })) << stripText (*window);
+}
+
+TEST_F (StandaloneFilterWindowTest, TheSessionReachesTheSettingsSecondsAfterItChangesWithoutAQuit)
+{
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+    auto* mid = findParameter (*holder->processor, "kestrovan-mid");
+    mid->setValueNotifyingHost (0.875f);
+    window->setTopLeftPosition (230, 170);
+    holder->shouldMuteInput = false;
+
+    juce::MemoryBlock expected;
+    holder->processor->getStateInformation (expected);
+
+    // Nobody closes the window: a kill would come next.
+    const auto stored = [&]
+    {
+        return settings.getValue ("filterState") == expected.toBase64Encoding()
+            && settings.getIntValue ("windowX") == 230 && settings.getIntValue ("windowY") == 170
+            && settings.containsKey ("shouldMuteInput") && ! settings.getBoolValue ("shouldMuteInput", true);
+    };
+
+    for (int attempt = 0; attempt < 300 && ! stored(); ++attempt)
+        runMessagesFor (10);
+
+    EXPECT_TRUE (stored());
 }
 
 TEST_F (StandaloneFilterWindowTest, ResetGivesANewProcessorAtItsDefaultsAndForgetsTheStoredState)

@@ -188,6 +188,7 @@ TEST_F (StandaloneProgram, RunsOnJackAndKeepsItsSettingsFromOneStartToTheNext)
     // A second start hands over to the running program and ends without a window.
     auto second = startProgram ("second-start.log");
     EXPECT_EQ (second->waitForExit (startTimeoutMs), std::optional<int> (0)) << second->getLog();
+    EXPECT_TRUE (second->getLog().contains ("already running")) << second->getLog();
     EXPECT_TRUE (program->isRunning());
     EXPECT_EQ (windows.findWindows ("Kestrovan").size(), 1u);
 
@@ -255,4 +256,57 @@ TEST_F (StandaloneProgram, FirstStartOpensCentredWithTheInputMutedAndStoresEvery
 
     EXPECT_TRUE (settings.getBoolValue ("shouldMuteInput", false));
     EXPECT_NE (settings.getIntValue ("windowX", -100), -100);
+}
+
+TEST_F (StandaloneProgram, AKillLosesAtMostTheLastSecondsAndTheNextStartClearsWhatKillsLeft)
+{
+    // What a crash in the middle of a take and a kill in JUCE's settings save left.
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto staleTake = folder.getChildFile ("TmpRec.wav");
+    const auto staleSettings = folder.getChildFile ("Kestrovan_temp5eed1e55.settings");
+    ASSERT_TRUE (staleTake.replaceWithText ("RIFF"));
+    ASSERT_TRUE (staleSettings.replaceWithText ("<PROPERTIES/>"));
+
+    auto program = startProgram ("killed.log");
+    ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*program));
+    EXPECT_TRUE (pollUntil ([&] { return ! staleTake.exists() && ! staleSettings.exists(); }, startTimeoutMs));
+
+    // Nobody quits: the session is on disk within seconds all the same.
+    const auto everythingStored = [&]
+    {
+        juce::PropertiesFile settings (settingsFile(), settingsOptions());
+        for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY" })
+            if (! settings.containsKey (key))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (pollUntil (everythingStored, startTimeoutMs)) << settingsFile().loadFileAsString();
+
+    program->kill();
+    EXPECT_TRUE (everythingStored());
+    for (const auto& name : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_FALSE (name.getFileName().contains ("_temp")) << name.getFullPathName();
+
+    EXPECT_TRUE (pollUntil ([&] { return ! probe.portExists ("Kestrovan:out_1"); }, quitTimeoutMs));
+}
+
+TEST_F (StandaloneProgram, WithoutAnAudioDeviceItSaysSoAndStillRuns)
+{
+    // No server of that name: the JACK device cannot open, and this machine has no sound card.
+    const auto server = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
+    setenv ("JACK_DEFAULT_SERVER", "kestrovan-no-such-server", 1);
+    auto program = startProgram ("no-device.log");
+    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+
+    EXPECT_TRUE (pollUntil ([&] { return ! program->isRunning() || windows.findWindows ("Kestrovan").size() == 1; },
+                            startTimeoutMs));
+    ASSERT_TRUE (program->isRunning()) << program->getLog();
+
+    if (probe.portExists ("Kestrovan:out_1"))
+        GTEST_SKIP() << "a sound card of this machine opened";
+
+    EXPECT_TRUE (pollUntil ([&] { return program->getLog().contains ("no audio device"); }, startTimeoutMs))
+        << program->getLog();
+    quit (*program);
 }

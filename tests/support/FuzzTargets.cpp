@@ -230,13 +230,13 @@ namespace
             const auto accepted = size == 0 || CheckedXmlParser::check (data, size).wasOk();
             {
                 juce::VontraStandaloneFilterApp app;
-                auto* settings = app.appProperties.getUserSettings();
+                auto* settings = app.getUserSettings();
 
                 // What the plug-in holder reads from it at start.
                 CheckedXmlParser::parse (settings->getValue ("audioSetup"));
                 settings->getIntValue ("windowX", -100);
                 settings->setValue ("windowY", 5);
-                app.appProperties.saveIfNeeded();
+                app.getUserSettings()->saveIfNeeded();
             }
 
             if (! accepted && ! holds (setAside, data, size))

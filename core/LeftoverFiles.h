@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Finds and removes what killed writes left behind.
+
+    A leftover is removed only when no running process holds a lock on it: a
+    writer that wants its file kept holds an exclusive flock on it while it
+    writes, and a lock that can be had means its writer has gone. */
+class LeftoverFiles
+{
+public:
+    /** The names of every entry in the folder (see FolderListing: names that
+        are not valid UTF-8 are skipped). */
+    static juce::StringArray listNames (const juce::File& folder);
+
+    /** Removes the regular file (never a folder or through a link) when no
+        process holds a lock on it; true when it was removed. */
+    static bool removeIfUnheld (const juce::File& file);
+
+    /** Opens the file for writing, created exclusively (never through a link),
+        and locks it so that removeIfUnheld leaves it alone while the descriptor
+        is open. Returns the descriptor, or -1 with errno set. */
+    static int createLocked (const juce::File& file);
+
+private:
+    LeftoverFiles() = delete;
+};
