@@ -355,6 +355,16 @@ void MidiMapManager::clearTarget (const juce::String& target)
 
 void MidiMapManager::registerMidiMenu (const juce::String& target, juce::Component* menu)
 {
+    // A menu shows one target's key: registered under a new target (the current
+    // preset's menu, at every preset change), it no longer shows its earlier one.
+    for (auto entry = midiMenus.begin(); entry != midiMenus.end();)
+    {
+        if (entry->first != target && entry->second.getComponent() == menu)
+            entry = midiMenus.erase (entry);
+        else
+            ++entry;
+    }
+
     midiMenus[target] = menu;
 }
 

@@ -102,7 +102,8 @@ public:
 
     /** Remembers the menu that shows a target's key, so that clearing the
         target can show "---" there. The menu is not owned; it is forgotten by
-        itself when destroyed. The key is shown in the menu's label. */
+        itself when destroyed, or when it is registered under another target.
+        The key is shown in the menu's label. */
     void registerMidiMenu (const juce::String& target, juce::Component* menu);
 
     /** Attribute names are the targets; targets that are not plain XML names

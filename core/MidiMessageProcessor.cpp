@@ -18,10 +18,7 @@ MidiMessageProcessor::MidiMessageProcessor (PluginStateAndPresetManager* presets
     };
 }
 
-MidiMessageProcessor::~MidiMessageProcessor()
-{
-    learnDelivery.cancelPendingUpdate();
-}
+MidiMessageProcessor::~MidiMessageProcessor() = default;
 
 void MidiMessageProcessor::beginLearning (bool toggleStyle)
 {
@@ -31,9 +28,7 @@ void MidiMessageProcessor::beginLearning (bool toggleStyle)
 void MidiMessageProcessor::stopLearning()
 {
     startNewGeneration (LearnMode::idle);
-
-    const juce::SpinLock::ScopedLockType lock (pendingKeyLock);
-    pendingKey.waiting = false;
+    pendingKey.store (0);
 }
 
 void MidiMessageProcessor::startNewGeneration (LearnMode mode)
@@ -83,29 +78,37 @@ bool MidiMessageProcessor::tryHandOver (const juce::MidiMessage& message, MidiKe
         // message of a learn request is learned, whatever follows in the block.
         if (learnState.compare_exchange_weak (state, makeState (generationOf (state), LearnMode::idle)))
         {
-            {
-                const juce::SpinLock::ScopedLockType lock (pendingKeyLock);
-                pendingKey = { *learned, generationOf (state), true };
-            }
-            learnDelivery.triggerAsyncUpdate();
+            // The window's timer collects it: nothing is posted from here.
+            pendingKey.store (packPendingKey (*learned, generationOf (state)));
             return true;
         }
     }
 }
 
+juce::uint64 MidiMessageProcessor::packPendingKey (MidiKey key, juce::uint32 generation) noexcept
+{
+    return pendingMark | ((juce::uint64) generation << 24) | (key.code() & 0xffffffu);
+}
+
+MidiKey MidiMessageProcessor::keyOfPending (juce::uint64 pending) noexcept
+{
+    MidiKey key;
+    key.kind = MidiKey::Kind ((pending >> 16) & 0xffu);
+    key.number = (std::uint8_t) ((pending >> 8) & 0xffu);
+    key.value = (std::uint8_t) (pending & 0xffu);
+    return key;
+}
+
 void MidiMessageProcessor::deliverLearnedKey()
 {
-    PendingKey taken;
-    {
-        const juce::SpinLock::ScopedLockType lock (pendingKeyLock);
-        taken = pendingKey;
-        pendingKey.waiting = false;
-    }
-
-    if (! taken.waiting || taken.generation != generationOf (learnState.load()))
+    const auto taken = pendingKey.exchange (0);
+    if ((taken & pendingMark) == 0)
         return;
 
-    onMidiLearn (taken.key.toString());
+    if (generationOfPending (taken) != generationOf (learnState.load()))
+        return;
+
+    onMidiLearn (keyOfPending (taken).toString());
 }
 
 void MidiMessageProcessor::apply (const juce::MidiMessage& message, MidiKey key)

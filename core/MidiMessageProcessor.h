@@ -14,8 +14,9 @@ class PluginStateAndPresetManager;
     messages into MIDI keys while a learn request is armed.
 
     process() runs on the audio thread: it reads the MIDI map's snapshot, never
-    blocks, allocates or writes files. A learned key is handed to the message
-    thread, where onMidiLearn receives it. */
+    blocks, allocates or writes files. A learned key is left in an atomic for
+    the message thread, where the window's timer collects it (deliverLearnedKey)
+    and onMidiLearn receives it: the audio thread posts no message. */
 class MidiMessageProcessor
 {
 public:
@@ -33,6 +34,11 @@ public:
     /** Message thread: disarms learning, and drops a learned key that has not
         yet reached onMidiLearn, so a cancelled or cleared learn records nothing. */
     void stopLearning();
+
+    /** Message thread (the window's timer): hands a key learned since the last
+        call to onMidiLearn, unless the learn request was cancelled or renewed
+        meanwhile. Does nothing when no key waits. */
+    void deliverLearnedKey();
 
     bool isLearningToggle() const noexcept { return modeOf (learnState.load()) == LearnMode::toggle; }
     bool isLearningContinuous() const noexcept { return modeOf (learnState.load()) == LearnMode::continuous; }
@@ -68,7 +74,6 @@ private:
     /** The key to learn from this message in this state, if it qualifies. */
     static std::optional<MidiKey> keyToLearn (LearnMode mode, const juce::MidiMessage& message, MidiKey key) noexcept;
     bool tryHandOver (const juce::MidiMessage& message, MidiKey key) noexcept;
-    void deliverLearnedKey();
 
     void apply (const juce::MidiMessage& message, MidiKey key);
     void applyTarget (const MidiMapManager::MappedTarget& target, const juce::MidiMessage& message);
@@ -81,23 +86,15 @@ private:
 
     std::atomic<juce::uint32> learnState { 0 };
 
-    struct PendingKey
-    {
-        MidiKey key;
-        juce::uint32 generation = 0;
-        bool waiting = false;
-    };
-    juce::SpinLock pendingKeyLock;
-    PendingKey pendingKey;
-
-    /** Runs deliverLearnedKey on the message thread. */
-    struct LearnDelivery : juce::AsyncUpdater
-    {
-        explicit LearnDelivery (MidiMessageProcessor& p) : owner (p) {}
-        void handleAsyncUpdate() override { owner.deliverLearnedKey(); }
-        MidiMessageProcessor& owner;
-    };
-    LearnDelivery learnDelivery { *this };
+    /** A learned key waiting for the message thread, in one word so that the
+        audio thread hands it over with a single atomic store: the waiting mark,
+        the generation it was learned in and the key's code. 0: nothing waits. */
+    static juce::uint64 packPendingKey (MidiKey key, juce::uint32 generation) noexcept;
+    static MidiKey keyOfPending (juce::uint64 pending) noexcept;
+    static juce::uint32 generationOfPending (juce::uint64 pending) noexcept { return (juce::uint32) (pending >> 24); }
+    static constexpr juce::uint64 pendingMark = juce::uint64 (1) << 63;
+    std::atomic<juce::uint64> pendingKey { 0 };
+    static_assert (std::atomic<juce::uint64>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiMessageProcessor)
 };

@@ -107,6 +107,10 @@ void Editor::updateMeters()
 
 void Editor::finishMidiLearn()
 {
+    // The audio thread only leaves a learned key behind; it is collected here,
+    // recorded, and the pop-up closes in the same tick.
+    ampProcessor.midiMessageProcessor.deliverLearnedKey();
+
     if (! midiEditorManager.learnedFlag.load())
         return;
 

@@ -1,5 +1,7 @@
 #include "KestrovanKnob.h"
 
+#include "RepaintOnMessageThread.h"
+
 void KestrovanKnob::setSharedImages (juce::Image* bottom, juce::Image* cap, juce::Image* marker)
 {
     bottomImage = bottom;
@@ -12,7 +14,7 @@ void KestrovanKnob::setSharedImages (juce::Image* bottom, juce::Image* cap, juce
     }
     valueChanged();
     // The knob keeps its pixels: new layers must paint afresh.
-    repaint();
+    repaintOnMessageThread (*this);
 }
 
 float KestrovanKnob::getRotationAngle() const

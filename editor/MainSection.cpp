@@ -61,8 +61,16 @@ void MainSection::updateIndicators()
 
 void MainSection::loadImages (bool wait)
 {
+    // Every panel's tasks start before any is waited for: the five decode side
+    // by side, so the window waits for the longest one rather than the sum of
+    // each panel's longest.
     for (auto* panel : subsections)
-        panel->loadImages (wait);
+        panel->loadImages (false);
+
+    if (wait)
+        for (auto* panel : subsections)
+            panel->waitForImageTasks();
+
     EditorSection::loadImages (wait);
 }
 

@@ -39,7 +39,7 @@ TunerWindow::TunerWindow (juce::AudioProcessorValueTreeState& parameterTree)
     leftLabel.setColour (juce::Label::textColourId, colours->get (96));
     rightLabel.setColour (juce::Label::textColourId, colours->get (96));
 
-    fineTuneAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+    fineTuneAttachment = std::make_unique<ParameterSliderAttachment> (
         parameters, ParameterIds::tunerPitch, fineTuneSlider);
     fineTuneSlider.onValueChange = [this] { referenceFrequency = (float) fineTuneSlider.getValue(); };
     muteButton.onClick = [this] { onMuteChanged (muteButton.getToggleState()); };

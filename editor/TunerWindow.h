@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ParameterSliderAttachment.h"
 #include "VontraCentredLabel.h"
 #include "VontraFineTuneSlider.h"
 #include "VontraPopupWindow.h"
@@ -65,7 +67,7 @@ private:
                              float angle2, float thickness);
 
     juce::AudioProcessorValueTreeState& parameters;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> fineTuneAttachment;
+    std::unique_ptr<ParameterSliderAttachment> fineTuneAttachment;
 
     juce::Path dialPath, markPath, indicatorPath, sharpChevronPath, flatChevronPath;
     juce::PathStrokeType dialStroke { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };

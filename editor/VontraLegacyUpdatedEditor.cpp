@@ -49,14 +49,14 @@ VontraLegacyUpdatedEditor::VontraLegacyUpdatedEditor (VontraLegacyUpdatedProcess
     metronomeIndicator.setName ("recording indicator");
     metronomeIndicator.setInterceptsMouseClicks (false, false);
 
-    monoStereoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+    monoStereoAttachment = std::make_unique<ParameterButtonAttachment> (
         valueTreeState, ParameterIds::monoInput, monoStereoButton);
 
     if (isStandalone)
     {
         recordingFileManager.setRecorder (&p.recorder);
         metronomeManager.setMetronomeEngine (&p.metronome);
-        studioEnvAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        studioEnvAttachment = std::make_unique<ParameterButtonAttachment> (
             valueTreeState, ParameterIds::studioEnv, studioEnvButton);
     }
 }
@@ -437,6 +437,13 @@ void VontraLegacyUpdatedEditor::addMetronomeComponents()
     metronomeTempoSlider.setValue (metronomeManager.getBpm(), juce::sendNotificationAsync);
     metronomeGainSlider.setValue (metronomeManager.getGain(), juce::sendNotificationAsync);
 
+    // A window built while the metronome plays shows it playing: the button on
+    // (so that its next click stops it) and the indicator lit.
+    const auto playing = metronomeManager.isPlaying();
+    metronomeButton.setToggleState (playing, juce::dontSendNotification);
+    metronomeIndicator.setVisible (playing);
+    metronomeIndicator.lit = playing;
+
     const std::pair<VontraTooltipPopup*, std::pair<TooltipConnection*, const char*>> tooltips[] = {
         { &metronomeTooltip, { &metronomeButton, "START/STOP METRONOME [M]" } },
         { &metronomeTempoTooltip, { &metronomeTempoSlider, "TEMPO (BPM)" } },
@@ -577,6 +584,43 @@ juce::Point<int> VontraLegacyUpdatedEditor::fitSize (float width, float height, 
     return fitted;
 }
 
+std::optional<juce::Rectangle<int>> VontraLegacyUpdatedEditor::getDisplayUserArea() const
+{
+    // A virtual or headless display may have none: the size limits then apply alone.
+    if (isVisible())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+            return display->userArea;
+
+    return std::nullopt;
+}
+
+void VontraLegacyUpdatedEditor::updateHostSizeLimits (const std::optional<juce::Rectangle<int>>& userArea)
+{
+    // The host sizes its window through the constrainer (the VST3 view's size
+    // check reads its limits and aspect): its largest size must be the largest
+    // the editor keeps on this display, or the host's window and the editor
+    // disagree and the editor sits in a black frame.
+    auto* editorConstrainer = getConstrainer();
+    if (isStandalone || editorConstrainer == nullptr || sizeLimits.maximumWidth <= 0)
+        return;
+
+    const auto largest = fitSize ((float) sizeLimits.maximumWidth, (float) sizeLimits.maximumHeight, aspectRatio,
+                                  sizeLimits, userArea ? &*userArea : nullptr);
+    if (editorConstrainer->getMaximumWidth() != largest.x || editorConstrainer->getMaximumHeight() != largest.y)
+        editorConstrainer->setSizeLimits (sizeLimits.minimumWidth, sizeLimits.minimumHeight, largest.x, largest.y);
+}
+
+void VontraLegacyUpdatedEditor::parentHierarchyChanged()
+{
+    // A host may check a size before it first lays the editor out on its display.
+    updateHostSizeLimits (getDisplayUserArea());
+}
+
+void VontraLegacyUpdatedEditor::visibilityChanged()
+{
+    updateHostSizeLimits (getDisplayUserArea());
+}
+
 void VontraLegacyUpdatedEditor::resized()
 {
     if (getWidth() <= 0)
@@ -590,19 +634,10 @@ void VontraLegacyUpdatedEditor::resized()
             if (getHeight() > parent->getHeight())
                 width = (float) parent->getHeight() / aspectRatio;
 
-    juce::Rectangle<int> userArea;
-    const juce::Rectangle<int>* displayArea = nullptr;
-    if (isVisible())
-    {
-        // A virtual or headless display may have none: the size limits then apply alone.
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
-        {
-            userArea = display->userArea;
-            displayArea = &userArea;
-        }
-    }
+    const auto userArea = getDisplayUserArea();
+    updateHostSizeLimits (userArea);
 
-    const auto fitted = fitSize (width, height, aspectRatio, sizeLimits, displayArea);
+    const auto fitted = fitSize (width, height, aspectRatio, sizeLimits, userArea ? &*userArea : nullptr);
     if (fitted.x != getWidth() || fitted.y != getHeight())
     {
         // The new size calls resized() again, which lays everything out.

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ClosedWindowMemoryRelease.h"
 #include "ConfirmDeleteRecordingPopupWindow.h"
 #include "MetronomeBPMSlider.h"
 #include "MetronomeGainSlider.h"
@@ -11,6 +13,7 @@
 #include "MetronomeManager.h"
 #include "MetronomeTapTempoButton.h"
 #include "MidiEditorManager.h"
+#include "ParameterButtonAttachment.h"
 #include "PresetManagerComponent.h"
 #include "RecordingFileManager.h"
 #include "RecordingFolderButton.h"
@@ -83,6 +86,8 @@ public:
     static juce::String getManualAddress();
 
     void resized() override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
     bool keyPressed (const juce::KeyPress&) override;
 
     virtual void preAddSections() {}
@@ -119,6 +124,8 @@ public:
     static juce::Point<int> fitSize (float width, float height, float aspect, const SizeLimits& limits,
                                      const juce::Rectangle<int>* displayUserArea);
 
+    /** First, so that it goes last: a closed window keeps none of its memory. */
+    ClosedWindowMemoryRelease memoryRelease;
     VontraLegacyUpdatedProcessor& legacyProcessor;
     juce::AudioProcessorValueTreeState& valueTreeState;
     const bool isVST3;
@@ -146,7 +153,7 @@ public:
     VontraDorvoTopMonoStereoIconButton monoStereoButton { "mono" };
     VontraTooltipPopup monoStereoTooltip { "mono/stereo tooltip", "MONO/STEREO", &monoStereoButton };
     // After its button, so that it is destroyed first.
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoStereoAttachment;
+    std::unique_ptr<ParameterButtonAttachment> monoStereoAttachment;
     VontraDorvoTopIconButton manualButton { "manual" };
     VontraTooltipPopup manualTooltip { "manual tooltip", "MANUAL", &manualButton };
     VontraMidiLearnPopup midiLearnPopup;
@@ -181,7 +188,7 @@ public:
     VontraTooltipPopup metronomeGainTooltip { "metronome gain tooltip" };
     StudioEnvButton2 studioEnvButton;
     VontraTooltipPopup studioEnvTooltip { "studio environment tooltip" };
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> studioEnvAttachment;
+    std::unique_ptr<ParameterButtonAttachment> studioEnvAttachment;
 
     float newsStripFraction = 0.05f;
     std::shared_ptr<WebsiteNewsManager> newsManager;
@@ -194,6 +201,12 @@ private:
         float s, y0, yc, t, ty;
     };
     TopRow getTopRow() const;
+
+    /** The usable area of the display that shows the editor, once it is visible. */
+    std::optional<juce::Rectangle<int>> getDisplayUserArea() const;
+    /** Makes the constrainer's maximum (what a host's size check allows) the
+        largest size fitSize keeps on that display. */
+    void updateHostSizeLimits (const std::optional<juce::Rectangle<int>>& userArea);
 
     /** Shows the mono/stereo button exactly with two inputs, showing the parameter's state. */
     void showMonoStereoButtonForInputs();

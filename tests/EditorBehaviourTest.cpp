@@ -3,8 +3,10 @@
 #include "EditorTestSupport.h"
 #include "ExternalLauncher.h"
 #include "MidiMapManager.h"
+#include "PluginParameters.h"
 #include "WidgetTestSupport.h"
 #include "support/RepaintRecorder.h"
+#include "support/TemporaryHome.h"
 
 using namespace EditorTestSupport;
 
@@ -475,4 +477,55 @@ TEST (EditorManual, ManualButtonOpensTheManualAddressWithoutAShell)
     editor.manualButton.triggerClick();
     runMessages (20);
     EXPECT_EQ (launches.commands, juce::StringArray { "xdg-open|" + address });
+}
+
+TEST (EditorMetronome, AWindowBuiltWhileTheMetronomePlaysShowsItPlaying)
+{
+    EditorFixture fixture (juce::AudioProcessor::wrapperType_Standalone);
+    fixture.processor->prepareToPlay (48000.0, 256);
+    fixture.processor->metronome.start();
+    ASSERT_TRUE (fixture.processor->metronome.isRunning());
+
+    auto& editor = fixture.openEditor();
+    EXPECT_TRUE (editor.metronomeIndicator.isVisible());
+    EXPECT_TRUE (editor.metronomeIndicator.lit);
+    EXPECT_TRUE (editor.metronomeButton.getToggleState());
+
+    // Its next click stops it, and everything shows it stopped.
+    editor.metronomeButton.triggerClick();
+    runMessages (20);
+    EXPECT_FALSE (fixture.processor->metronome.isRunning());
+    EXPECT_FALSE (editor.metronomeIndicator.isVisible());
+    EXPECT_FALSE (editor.metronomeButton.getToggleState());
+}
+
+TEST (EditorMidi, TheCurrentPresetMenuShowsOnlyTheCurrentPresetsKey)
+{
+    TemporaryHome home;
+    ASSERT_TRUE (home.writeMidiMap ("set_preset_Clean-_-Room=\"C20_127\" set_preset_Crunch=\"C21_127\""));
+    EditorFixture fixture;
+    auto& editor = fixture.openEditor();
+    auto& bar = *editor.presetBar;
+    auto& menu = editor.currentPresetMidiMenu;
+    auto map = MidiMapManager::getSharedInstance();
+
+    // Two preset changes, as the bar reports them.
+    for (const auto* name : { "Clean Room", "Crunch" })
+    {
+        bar.presetMenu.setText (name, juce::dontSendNotification);
+        bar.onPresetChanged();
+    }
+    EXPECT_EQ (menu.label.getText(), "C21_127");
+
+    // The earlier preset's key, learned for a switch, leaves the current preset's menu alone.
+    auto& stompMenu = editor.mainSection.kestrovanSubsection.powerButton.midiMenu;
+    editor.midiEditorManager.startLearning (fixture.processor->parameters, ParameterIds::stompOn, &stompMenu);
+    editor.midiEditorManager.onMidiLearned ("C20_127");
+    EXPECT_EQ (map->getMidiKeyForTarget ("set_preset_Clean-_-Room"), "---");
+    EXPECT_EQ (menu.label.getText(), "C21_127");
+
+    // Clearing the current preset's key still reaches its menu.
+    editor.midiEditorManager.beginLearning ("set_preset_Crunch", &menu, true);
+    editor.midiEditorManager.clearLearningTarget();
+    EXPECT_EQ (menu.label.getText(), "---");
 }

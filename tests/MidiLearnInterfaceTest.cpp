@@ -90,16 +90,15 @@ TEST (MidiLearnInterface, AKnobLearnsAControllerAloneTheNextTickClosesThePopupAn
     EXPECT_TRUE (fixture.processor().midiMessageProcessor.isLearningContinuous());
     EXPECT_TRUE (editor.midiLearnPopup.isVisible());
 
-    // The key is recorded at once; the pop-up and the veil go at the next tick.
+    // The audio thread only leaves the key behind: the window's next tick
+    // records it and closes the pop-up and the veil.
     fixture.send (juce::MidiMessage::controllerEvent (1, 7, 64), false);
+    EXPECT_FALSE (fixture.learning());
+    editor.timerCallback();
     EXPECT_EQ (strip.inputGainMidiMenu.label.getText(), "C7");
     EXPECT_EQ (fixture.fileKey (ParameterIds::inputGain).value_or ("none"), "C7");
     EXPECT_EQ (fixture.value (ParameterIds::inputGain), 0.0f) << "the learned message itself is not applied";
-    EXPECT_FALSE (fixture.learning());
     EXPECT_FALSE (strip.inputGainMidiMenu.isVisible()) << "an unpinned menu hides";
-    EXPECT_TRUE (editor.midiEditorManager.learnedFlag.load());
-    EXPECT_TRUE (editor.midiLearnPopup.isVisible());
-    editor.timerCallback();
     EXPECT_FALSE (editor.midiLearnPopup.isVisible());
     EXPECT_FALSE (editor.veil.isVisible());
     EXPECT_FALSE (editor.midiEditorManager.learnedFlag.load());

@@ -69,6 +69,7 @@ namespace
             juce::StringArray keys;
             midi().onMidiLearn = [&keys] (const juce::String& key) { keys.add (key); };
             handlePostedMessages();
+            midi().deliverLearnedKey(); // what the window's timer does
             midi().onMidiLearn = [] (const juce::String&) {};
             return keys;
         }
@@ -321,9 +322,17 @@ TEST_F (MidiMessageProcessing, LearnedKeysReachTheHandlerOnTheMessageThread)
     audio.join();
     EXPECT_TRUE (received.isEmpty());
 
+    // The audio thread posted nothing: the key waits for the window's timer.
     handlePostedMessages();
+    EXPECT_TRUE (received.isEmpty());
+    midi().deliverLearnedKey();
     EXPECT_EQ (received, "C11");
     EXPECT_TRUE (onMessageThread);
+
+    // Taken once.
+    received = {};
+    midi().deliverLearnedKey();
+    EXPECT_TRUE (received.isEmpty());
 }
 
 TEST_F (MidiMessageProcessing, ALearnStoppedBeforeItsKeyArrivesRecordsNothing)

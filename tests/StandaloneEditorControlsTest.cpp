@@ -269,10 +269,12 @@ TEST (StandaloneMetronome, ControlsDriveTheEngineAndAReopenedEditorShowsItsState
     EXPECT_TRUE (engine.isRunning());
     EXPECT_EQ ((int) editor->metronomeTempoSlider.getValue(), 97);
     EXPECT_NEAR (editor->metronomeGainSlider.getValue(), -6.0, 1.0e-3);
-    EXPECT_FALSE (editor->metronomeIndicator.isVisible());
+    EXPECT_TRUE (editor->metronomeIndicator.isVisible()) << "the new editor shows the click playing";
+    EXPECT_TRUE (editor->metronomeButton.getToggleState());
 
     // The first click of the new editor stops it.
     editor->metronomeButton.triggerClick();
     runMessages();
     EXPECT_FALSE (engine.isRunning());
+    EXPECT_FALSE (editor->metronomeIndicator.isVisible());
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 #include "EmbeddedImages.h"
+#include "KestrovanKnob.h"
 #include "SharedPngOnlyOnLed.h"
 #include "VontraPngToggleButton.h"
 #include "VontraSharedPngOnlyOnToggleButton.h"
@@ -47,6 +49,25 @@ namespace
     {
         return "icon_midi";
     }
+
+    /** Counts on which threads a component's repaints arrive (installed on its parent). */
+    class RepaintThreads : public juce::CachedComponentImage
+    {
+    public:
+        std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return note(); }
+        bool invalidate (const juce::Rectangle<int>&) override { return note(); }
+        void releaseResources() override {}
+
+    private:
+        bool note()
+        {
+            ++(juce::MessageManager::getInstance()->isThisTheMessageThread() ? onMessageThread : elsewhere);
+            return false;
+        }
+    };
 }
 
 TEST (ImageCache, MissingImagePrintsFileNotFoundOnEveryRequestAndGivesNothing)
@@ -207,4 +228,57 @@ TEST (MomentarySwitches, FollowTheMouseButtonUnderADisplay)
     EXPECT_TRUE (showsColour (button, juce::Colours::lime));
     mouse.release();
     EXPECT_TRUE (showsColour (button, juce::Colours::red));
+}
+
+TEST (ImageTasks, WidgetsGivenTheirImagesByAWorkerRepaintOnTheMessageThread)
+{
+    // The amp panels hand decoded images to their widgets from worker tasks.
+    auto image = makeTwoHalfImage();
+    struct Case
+    {
+        const char* widget;
+        std::function<std::unique_ptr<juce::Component>()> make;
+        std::function<void (juce::Component&, juce::Image*)> giveImage;
+    };
+    const Case cases[] = {
+        { "filmstrip knob", [] { return std::make_unique<VontraSharedPngRotarySlider> ("knob", 2); },
+          [] (juce::Component& c, juce::Image* i) { dynamic_cast<VontraSharedPngRotarySlider&> (c).setSharedImage (i); } },
+        { "three-layer knob", [] { return std::make_unique<KestrovanKnob> ("knob", 101); },
+          [] (juce::Component& c, juce::Image* i) { dynamic_cast<KestrovanKnob&> (c).setSharedImages (i, i, i); } },
+        { "LED", [] { return std::make_unique<SharedPngOnlyOnLed> ("led"); },
+          [] (juce::Component& c, juce::Image* i) { dynamic_cast<SharedPngOnlyOnLed&> (c).setSharedImage (i); } },
+        { "only-on switch", [] { return std::make_unique<VontraSharedPngOnlyOnToggleButton> ("switch"); },
+          [] (juce::Component& c, juce::Image* i) { dynamic_cast<VontraSharedPngOnlyOnToggleButton&> (c).setSharedImage (i); } },
+        { "one-image switch", [] { return std::make_unique<VontraSharedPngToggleOneAssetButton> ("switch", false); },
+          [] (juce::Component& c, juce::Image* i) { dynamic_cast<VontraSharedPngToggleOneAssetButton&> (c).setSharedImage (i); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.widget);
+        juce::Component parent;
+        parent.setSize (100, 100);
+        parent.setVisible (true);
+        auto* threads = new RepaintThreads();
+        parent.setCachedComponentImage (threads); // owned by the parent
+        auto widget = c.make();
+        widget->setBounds (0, 0, 50, 50);
+        parent.addAndMakeVisible (*widget);
+        runMessages (10);
+        threads->onMessageThread = 0;
+
+        std::thread worker ([&] { c.giveImage (*widget, &image); });
+        worker.join();
+        EXPECT_EQ (threads->elsewhere.load(), 0) << "repainted from the worker";
+
+        runMessages (20);
+        EXPECT_GT (threads->onMessageThread.load(), 0) << "the repaint reaches the message thread";
+
+        // A widget gone before its posted repaint runs is left alone.
+        std::thread late ([&] { c.giveImage (*widget, &image); });
+        late.join();
+        widget.reset();
+        runMessages (20);
+        parent.setCachedComponentImage (nullptr);
+    }
 }

@@ -15,7 +15,7 @@ void ComponentParameterConnections::addAndConnectButton (ButtonHolder& holder, j
     button.setVisible (visible);
     section->addChildComponent (button);
     // The old attachment goes only once the new one is in place.
-    holder = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (valueTree, parameterId, button);
+    holder = std::make_unique<ParameterButtonAttachment> (valueTree, parameterId, button);
 }
 
 void ComponentParameterConnections::addConnectedSlider (SliderHolder& holder, juce::Slider& slider, const juce::String& parameterId, bool visible)
@@ -26,7 +26,7 @@ void ComponentParameterConnections::addConnectedSlider (SliderHolder& holder, ju
 
     slider.setVisible (visible);
     section->addChildComponent (slider);
-    holder = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTree, parameterId, slider);
+    holder = std::make_unique<ParameterSliderAttachment> (valueTree, parameterId, slider);
 }
 
 bool ComponentParameterConnections::listAndConnectMenu (juce::Component& control, VontraMidiMenu& menu, const juce::String& parameterId)

@@ -3,6 +3,9 @@
 #include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ParameterButtonAttachment.h"
+#include "ParameterSliderAttachment.h"
+
 class PopupValueLabel;
 class VontraMidiMenu;
 
@@ -12,8 +15,8 @@ class VontraMidiMenu;
 class ComponentParameterConnections
 {
 public:
-    using ButtonHolder = std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>;
-    using SliderHolder = std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>;
+    using ButtonHolder = std::unique_ptr<ParameterButtonAttachment>;
+    using SliderHolder = std::unique_ptr<ParameterSliderAttachment>;
 
     explicit ComponentParameterConnections (juce::AudioProcessorValueTreeState& tree) : valueTree (tree) {}
     virtual ~ComponentParameterConnections() = default;

@@ -1,5 +1,7 @@
 #include "SharedPngOnlyOnLed.h"
 
+#include "RepaintOnMessageThread.h"
+
 void SharedPngOnlyOnLed::setSharedImage (juce::Image* newImage)
 {
     image = newImage;
@@ -8,7 +10,7 @@ void SharedPngOnlyOnLed::setSharedImage (juce::Image* newImage)
         width = image->getWidth();
         height = image->getHeight();
     }
-    repaint();
+    repaintOnMessageThread (*this);
 }
 
 void SharedPngOnlyOnLed::paint (juce::Graphics& g)

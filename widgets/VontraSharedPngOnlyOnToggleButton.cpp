@@ -1,5 +1,7 @@
 #include "VontraSharedPngOnlyOnToggleButton.h"
 
+#include "RepaintOnMessageThread.h"
+
 void VontraSharedPngOnlyOnToggleButton::setSharedImage (juce::Image* newImage)
 {
     image = newImage;
@@ -8,7 +10,7 @@ void VontraSharedPngOnlyOnToggleButton::setSharedImage (juce::Image* newImage)
         width = image->getWidth();
         height = image->getHeight();
     }
-    repaint();
+    repaintOnMessageThread (*this);
 }
 
 bool VontraSharedPngOnlyOnToggleButton::isImageShown() const

@@ -1,5 +1,7 @@
 #include "VontraSharedPngRotarySlider.h"
 
+#include "RepaintOnMessageThread.h"
+
 void VontraSharedPngRotarySlider::setSharedImage (juce::Image* image)
 {
     filmstrip = image;
@@ -23,7 +25,7 @@ void VontraSharedPngRotarySlider::valueChanged()
 
     // A clipped image shares the filmstrip's pixels: no copy per frame.
     currentFrame = filmstrip->getClippedImage ({ 0, height * getFrameIndex(), width, height });
-    repaint();
+    repaintOnMessageThread (*this);
 }
 
 void VontraSharedPngRotarySlider::paint (juce::Graphics& g)

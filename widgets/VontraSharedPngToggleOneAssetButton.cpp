@@ -1,5 +1,7 @@
 #include "VontraSharedPngToggleOneAssetButton.h"
 
+#include "RepaintOnMessageThread.h"
+
 VontraSharedPngToggleOneAssetButton::VontraSharedPngToggleOneAssetButton (const juce::String& name, bool isMomentary)
     : FloatPrecisionToggleButton (name), momentary (isMomentary)
 {
@@ -18,7 +20,7 @@ void VontraSharedPngToggleOneAssetButton::setSharedImage (juce::Image* newImage)
         height = image->getHeight() / 2;
     }
     recomputeCurrentHalf();
-    repaint();
+    repaintOnMessageThread (*this);
 }
 
 void VontraSharedPngToggleOneAssetButton::recomputeCurrentHalf()
