@@ -26,7 +26,7 @@ namespace RubberBand { class RubberBandStretcher; }
     -12 to +12 on silence (a few tens of milliseconds per channel).
 
     The engine is given each ratio as a fraction with a small denominator
-    (within 0.01 cent of the ratio asked for): its resampler's tables hold
+    (within 0.03 cent of the semitone ratios): its resampler's tables hold
     one entry per unit of the fraction's numerator, so that a change of ratio
     rebuilds a table of hundreds of entries instead of tens of thousands.
 

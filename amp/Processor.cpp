@@ -140,11 +140,16 @@ void Processor::runPowerAmp (int numSamples) noexcept
 
 void Processor::runCabinet (int numSamples) noexcept
 {
+    // Off, the cabinet still hears the signal (its output unused): switched on,
+    // it has the true recent history, neither the audio from before it was
+    // switched off nor a cleared one, which would come back without the tail
+    // of what was just played.
     if (! cabinetSwitch.beginBlock (cabStage.isActive(), numSamples))
+    {
+        auto heard = cabinetSwitch.copyOf (workBuffer, numSamples);
+        cabStage.convolution.process (juce::dsp::ProcessContextReplacing<float> (heard));
         return;
-
-    if (cabinetSwitch.startsFresh())
-        cabStage.reset();
+    }
 
     cabinetSwitch.keepInput (workBuffer, numSamples);
     cabStage.processConvolution (workBuffer);

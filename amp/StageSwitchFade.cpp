@@ -64,3 +64,15 @@ void StageSwitchFade::mixWithInput (juce::AudioBuffer<float>& buffer, int numSam
     share = endShare;
     fadingThisBlock = false;
 }
+
+juce::dsp::AudioBlock<float> StageSwitchFade::copyOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), input.getNumChannels());
+    numSamples = juce::jmin (numSamples, input.getNumSamples());
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        input.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+
+    return juce::dsp::AudioBlock<float> (input).getSubsetChannelBlock (0, (size_t) numChannels)
+                                               .getSubBlock (0, (size_t) numSamples);
+}

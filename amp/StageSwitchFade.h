@@ -37,6 +37,10 @@ public:
     /** Mixes the kept input with the stage's output in place (nothing unless the block fades). */
     void mixWithInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
+    /** A copy of the block's first numSamples samples in the room kept for the
+        input, for a stage that listens while it is off. No allocation. */
+    juce::dsp::AudioBlock<float> copyOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
     static constexpr double fadeSeconds = 0.01;
 
 private:

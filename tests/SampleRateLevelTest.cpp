@@ -34,14 +34,17 @@ namespace
         setPlain (processor.parameters, "cab-on", cabinetOn ? 1.0f : 0.0f);
         processor.prepareToPlay (sampleRate, blockSize);
 
-        // Half a second to settle, then a quarter of a second measured.
-        const auto settle = (int) (0.5 * sampleRate) / blockSize * blockSize;
-        const auto measured = (int) (0.25 * sampleRate) / blockSize * blockSize;
-        std::vector<float> output ((size_t) measured);
+        // Half a second to settle, then half a second measured: every probe
+        // frequency is a multiple of 10 Hz, so each makes whole periods in it at
+        // every rate and the probes do not leak into each other's measurement.
+        const auto settle = (int) (0.5 * sampleRate);
+        const auto measured = (int) (0.5 * sampleRate);
+        const auto total = (settle + measured + blockSize - 1) / blockSize * blockSize;
+        std::vector<float> rendered ((size_t) total);
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
-        for (int start = 0; start < settle + measured; start += blockSize)
+        for (int start = 0; start < total; start += blockSize)
         {
             block.clear();
             for (int i = 0; i < blockSize; ++i)
@@ -53,9 +56,9 @@ namespace
                 block.setSample (0, i, (float) sample);
             }
             processor.processBlock (block, midi);
-            if (start >= settle)
-                std::copy_n (block.getReadPointer (0), blockSize, output.begin() + (start - settle));
+            std::copy_n (block.getReadPointer (0), blockSize, rendered.begin() + start);
         }
+        const std::vector<float> output (rendered.begin() + settle, rendered.begin() + settle + measured);
 
         // Each probe's amplitude by correlation over the measured stretch.
         std::vector<double> gains;
