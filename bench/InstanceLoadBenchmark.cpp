@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,14 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
+    /** This thread's processor time: on a busy machine, what the load itself costs. */
+    double threadMilliseconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return 1.0e3 * (double) now.tv_sec + 1.0e-6 * (double) now.tv_nsec;
+    }
+
     double heapBytesInUse()
     {
         const auto info = mallinfo2();
@@ -43,20 +52,25 @@ namespace
     {
         juce::ScopedJuceInitialiser_GUI juce;
         std::vector<std::unique_ptr<Processor>> session;
-        std::vector<double> milliseconds, megabytes;
+        std::vector<double> milliseconds, megabytes, constructionCpu, preparationCpu;
 
         for (auto _ : state)
         {
             const auto heapBefore = heapBytesInUse();
             const auto start = Clock::now();
+            const auto cpuStart = threadMilliseconds();
 
             auto processor = std::make_unique<Processor>();
+            const auto cpuConstructed = threadMilliseconds();
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (juce::AudioChannelSet::mono());
             layout.outputBuses.add (juce::AudioChannelSet::stereo());
             processor->setBusesLayout (layout);
             setPlain (*processor, "input-transpose", (float) transpose);
+            const auto cpuBeforePreparation = threadMilliseconds();
             processor->prepareToPlay (48000.0, 128);
+            preparationCpu.push_back (threadMilliseconds() - cpuBeforePreparation);
+            constructionCpu.push_back (cpuConstructed - cpuStart);
 
             milliseconds.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
             megabytes.push_back ((heapBytesInUse() - heapBefore) / 1.0e6);
@@ -71,8 +85,13 @@ namespace
             const std::vector<double> laterTimes (milliseconds.begin() + 1, milliseconds.end());
             const std::vector<double> laterHeaps (megabytes.begin() + 1, megabytes.end());
             state.counters["fastest_ms"] = *std::min_element (laterTimes.begin(), laterTimes.end());
-            state.counters["median_ms"] = [v = laterTimes] () mutable { std::sort (v.begin(), v.end()); return v[v.size() / 2]; }();
-            state.counters["median_MB"] = [v = laterHeaps] () mutable { std::sort (v.begin(), v.end()); return v[v.size() / 2]; }();
+            std::vector<double> sorted (laterTimes);
+            std::sort (sorted.begin(), sorted.end());
+            state.counters["median_ms"] = sorted[sorted.size() / 2];
+            const auto median = [] (std::vector<double> v) { std::sort (v.begin(), v.end()); return v[v.size() / 2]; };
+            state.counters["median_MB"] = median (laterHeaps);
+            state.counters["construct_cpu_ms"] = median ({ constructionCpu.begin() + 1, constructionCpu.end() });
+            state.counters["prepare_cpu_ms"] = median ({ preparationCpu.begin() + 1, preparationCpu.end() });
         }
     }
 }
