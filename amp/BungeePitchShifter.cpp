@@ -45,39 +45,157 @@ float BungeePitchShifter::ratioForSemitones (int semitones) noexcept
     return std::pow (2.0f, (float) semitones / 12.0f);
 }
 
+double BungeePitchShifter::engineRatioFor (float ratio) noexcept
+{
+    // The last continued-fraction convergent whose denominator fits.
+    if (! (ratio > 0.0f) || ! std::isfinite (ratio))
+        return 1.0;
 
+    long long numerator = 1, denominator = 0, previousNumerator = 0, previousDenominator = 1;
+    auto rest = (double) ratio;
+
+    for (int term = 0; term < 32; ++term)
+    {
+        const auto whole = (long long) std::floor (rest);
+        const auto nextNumerator = whole * numerator + previousNumerator;
+        const auto nextDenominator = whole * denominator + previousDenominator;
+
+        if (nextDenominator > maxRatioDenominator)
+            break;
+
+        previousNumerator = numerator;
+        previousDenominator = denominator;
+        numerator = nextNumerator;
+        denominator = nextDenominator;
+
+        const auto fraction = rest - (double) whole;
+        if (fraction < 1.0e-12)
+            break;
+        rest = 1.0 / fraction;
+    }
+
+    return (double) numerator / (double) denominator;
+}
+
+/** Builds the engine on the background build thread for a shifter prepared without it. */
+class BungeePitchShifter::EngineBuild : public BackgroundBuildThread::Job
+{
+public:
+    EngineBuild (const BungeePitchShifter& shifterToBuildFor, const juce::dsp::ProcessSpec& specToBuildFor)
+        : shifter (shifterToBuildFor), spec (specToBuildFor)
+    {
+    }
+
+    void build() override
+    {
+        shifter.buildEngine (built, spec, 1.0);
+        ready.store (true, std::memory_order_release);
+    }
+
+    const BungeePitchShifter& shifter;
+    const juce::dsp::ProcessSpec spec;
+    Channels built;
+    std::atomic<bool> ready { false };
+    bool requested = false; // audio thread only
+};
 
 BungeePitchShifter::BungeePitchShifter() = default;
-BungeePitchShifter::~BungeePitchShifter() = default;
 
-void BungeePitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
+BungeePitchShifter::~BungeePitchShifter()
 {
+    stopBackgroundBuild();
+}
+
+void BungeePitchShifter::stopBackgroundBuild()
+{
+    if (backgroundBuild != nullptr && buildThread != nullptr)
+        buildThread->remove (*backgroundBuild);
+
+    backgroundBuild.reset();
+}
+
+void BungeePitchShifter::prepareQueues (const juce::dsp::ProcessSpec& spec)
+{
+    stopBackgroundBuild();
     channels.clear();
 
     maximumBlockSize = (int) spec.maximumBlockSize;
     queueCapacity = 2 * maximumBlockSize + queueHeadroomFrames;
     silence.assign ((size_t) engineChunkFrames, 0.0f);
     discardScratch.assign ((size_t) queueHeadroomFrames, 0.0f);
+}
 
+void BungeePitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    prepareQueues (spec);
+    buildEngine (channels, spec, engineRatioFor (pitchRatio));
+
+    for (auto& channel : channels)
+    {
+        channel->stretcher->setPitchScale (engineRatioFor (pitchRatio));
+        startStream (*channel);
+    }
+}
+
+void BungeePitchShifter::prepareWithoutEngine (const juce::dsp::ProcessSpec& spec)
+{
+    prepareQueues (spec);
+
+    if (buildThread == nullptr)
+        buildThread = BackgroundBuildThread::getInstance();
+
+    backgroundBuild = std::make_unique<EngineBuild> (*this, spec);
+    buildThread->add (*backgroundBuild);
+}
+
+void BungeePitchShifter::buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio) const
+{
     const auto rate = (size_t) juce::roundToInt (spec.sampleRate);
 
     // Silence: it readies the resampler as well as any signal would and leaves
     // nothing of itself in the engine.
     const std::vector<float> silentInput ((size_t) framesPerRatio, 0.0f);
+    std::vector<float> scratch ((size_t) queueHeadroomFrames, 0.0f);
 
     for (juce::uint32 c = 0; c < spec.numChannels; ++c)
     {
         auto channel = std::make_unique<Channel>();
-        channel->stretcher = std::make_unique<Stretcher> (rate, 1, engineOptions, 1.0, (double) pitchRatio);
+        channel->stretcher = std::make_unique<Stretcher> (rate, 1, engineOptions, 1.0, initialRatio);
         channel->stretcher->setMaxProcessSize ((size_t) engineChunkFrames);
         channel->queue.assign ((size_t) queueCapacity, 0.0f);
-        visitEveryRatio (*channel, silentInput);
-        startStream (*channel);
-        channels.push_back (std::move (channel));
+        visitEveryRatio (*channel, silentInput, initialRatio, scratch);
+        destination.push_back (std::move (channel));
     }
 }
 
-void BungeePitchShifter::visitEveryRatio (Channel& channel, const std::vector<float>& input) noexcept
+bool BungeePitchShifter::takeBuiltEngine() noexcept
+{
+    if (backgroundBuild == nullptr)
+        return false;
+
+    if (! backgroundBuild->ready.load (std::memory_order_acquire))
+    {
+        if (! backgroundBuild->requested)
+        {
+            backgroundBuild->requested = true;
+            buildThread->request (*backgroundBuild);
+        }
+        return false;
+    }
+
+    // Both vectors are only swapped: the audio thread neither allocates nor frees.
+    channels.swap (backgroundBuild->built);
+
+    for (auto& channel : channels)
+    {
+        channel->stretcher->setPitchScale (engineRatioFor (pitchRatio));
+        startStream (*channel);
+    }
+    return true;
+}
+
+void BungeePitchShifter::visitEveryRatio (Channel& channel, const std::vector<float>& input, double initialRatio,
+                                          std::vector<float>& scratch) noexcept
 {
     // The engine's resampler alternates between two states, and each grows its
     // tables to the largest ratio it has met: two rounds through every ratio,
@@ -91,21 +209,22 @@ void BungeePitchShifter::visitEveryRatio (Channel& channel, const std::vector<fl
             if (semitones == 0)
                 continue;
 
-            stretcher.setPitchScale ((double) ratioForSemitones (semitones));
-            runAndDiscard (channel, input.data(), (int) input.size());
+            stretcher.setPitchScale (engineRatioFor (ratioForSemitones (semitones)));
+            runAndDiscard (channel, input.data(), (int) input.size(), scratch);
         }
 
         if (round == 0)
         {
             stretcher.setPitchScale (1.0);
-            runAndDiscard (channel, input.data(), (int) input.size());
+            runAndDiscard (channel, input.data(), (int) input.size(), scratch);
         }
     }
 
-    stretcher.setPitchScale ((double) pitchRatio);
+    stretcher.setPitchScale (initialRatio);
 }
 
-void BungeePitchShifter::runAndDiscard (Channel& channel, const float* input, int numFrames) noexcept
+void BungeePitchShifter::runAndDiscard (Channel& channel, const float* input, int numFrames,
+                                        std::vector<float>& scratch) noexcept
 {
     auto& stretcher = *channel.stretcher;
 
@@ -116,8 +235,8 @@ void BungeePitchShifter::runAndDiscard (Channel& channel, const float* input, in
 
         for (auto ready = stretcher.available(); ready > 0; ready = stretcher.available())
         {
-            float* destination = discardScratch.data();
-            if (stretcher.retrieve (&destination, (size_t) juce::jmin (ready, (int) discardScratch.size())) == 0)
+            float* destination = scratch.data();
+            if (stretcher.retrieve (&destination, (size_t) juce::jmin (ready, (int) scratch.size())) == 0)
                 break;
         }
     }
@@ -126,14 +245,22 @@ void BungeePitchShifter::runAndDiscard (Channel& channel, const float* input, in
 void BungeePitchShifter::setPitch (float ratio) noexcept
 {
     pitchRatio = ratio;
+    const auto engineRatio = engineRatioFor (ratio);
 
     for (auto& channel : channels)
-        if (channel->stretcher->getPitchScale() != (double) ratio)
-            channel->stretcher->setPitchScale ((double) ratio);
+        if (channel->stretcher->getPitchScale() != engineRatio)
+            channel->stretcher->setPitchScale (engineRatio);
 }
 
 void BungeePitchShifter::restart() noexcept
 {
+    // Without its engine yet, the shifter starts one (its stream starts when it is ready).
+    if (channels.empty())
+    {
+        takeBuiltEngine();
+        return;
+    }
+
     for (auto& channel : channels)
         startStream (*channel);
 }
@@ -181,6 +308,13 @@ void BungeePitchShifter::process (juce::AudioBuffer<float>& buffer) noexcept
 
     if (maximumBlockSize <= 0)
         return;
+
+    // Silence until an engine built in the background is in place.
+    if (channels.empty() && ! takeBuiltEngine())
+    {
+        buffer.clear();
+        return;
+    }
 
     for (int c = 0; c < (int) channels.size(); ++c)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackgroundBuildThread.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <memory>
@@ -20,15 +22,33 @@ namespace RubberBand { class RubberBandStretcher; }
     Nothing is allocated after prepare(), also not on a pitch change: the
     engine (Rubber Band's finer engine, R3, with its short window) builds its
     resampling tables for a new ratio into storage it grows on demand, so
-    prepare() runs it once through every whole-semitone ratio from -12 to +12
-    on silence (a few tens of milliseconds per channel). */
+    building the engine runs it once through every whole-semitone ratio from
+    -12 to +12 on silence (a few tens of milliseconds per channel).
+
+    The engine is given each ratio as a fraction with a small denominator
+    (within 0.03 cent of the semitone ratios): its resampler's tables hold
+    one entry per unit of the fraction's numerator, so that a change of ratio
+    rebuilds a table of hundreds of entries instead of tens of thousands.
+
+    The engine takes about 4 MB and 70 ms per channel to build. prepare()
+    builds it at once; prepareWithoutEngine() leaves that until the shifter
+    is first used and then has it built on the process's background build
+    thread, the shifter giving silence until it is ready (about 0.1 s). */
 class BungeePitchShifter : public juce::dsp::ProcessorBase
 {
 public:
     BungeePitchShifter();
     ~BungeePitchShifter() override;
 
+    /** Builds the engine at once. Allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec) override;
+
+    /** Prepares everything but the engine, which is built in the background
+        when the shifter is first used (process or restart). Allocates. */
+    void prepareWithoutEngine (const juce::dsp::ProcessSpec& spec);
+
+    /** True once the engine is in place (at once after prepare()). */
+    bool isEngineReady() const noexcept { return ! channels.empty(); }
     void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
     void reset() override {}
 
@@ -41,6 +61,12 @@ public:
 
     /** 2^(semitones / 12), in single precision: the ratios prepare() readies the engine for. */
     static float ratioForSemitones (int semitones) noexcept;
+
+    /** The ratio the engine is given for a requested ratio: the nearest
+        fraction whose denominator is at most maxRatioDenominator. */
+    static double engineRatioFor (float ratio) noexcept;
+
+    static constexpr int maxRatioDenominator = 1000;
 
     static constexpr int largestShiftSemitones = 12;
     float getPitch() const noexcept { return pitchRatio; }
@@ -56,17 +82,26 @@ public:
 
 private:
     struct Channel;
+    class EngineBuild;
+    using Channels = std::vector<std::unique_ptr<Channel>>;
 
+    void prepareQueues (const juce::dsp::ProcessSpec& spec);
+    void buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio) const;
+    void stopBackgroundBuild();
+    bool takeBuiltEngine() noexcept;
     void startStream (Channel& channel) noexcept;
-    void visitEveryRatio (Channel& channel, const std::vector<float>& input) noexcept;
-    void runAndDiscard (Channel& channel, const float* input, int numFrames) noexcept;
+    static void visitEveryRatio (Channel& channel, const std::vector<float>& input, double initialRatio,
+                                 std::vector<float>& scratch) noexcept;
+    static void runAndDiscard (Channel& channel, const float* input, int numFrames, std::vector<float>& scratch) noexcept;
     void feed (Channel& channel, const float* input, int numFrames) noexcept;
     void collectOutput (Channel& channel) noexcept;
     void writeBlock (Channel& channel, float* block, int numFrames, int availableBefore) noexcept;
     void popFrames (Channel& channel, float* destination, int numFrames) noexcept;
     int computeStreamDelay (const Channel& channel) const noexcept;
 
-    std::vector<std::unique_ptr<Channel>> channels;
+    Channels channels;
+    std::unique_ptr<EngineBuild> backgroundBuild;
+    std::shared_ptr<BackgroundBuildThread> buildThread;
     std::vector<float> silence;
     std::vector<float> discardScratch;
     int maximumBlockSize = 0;

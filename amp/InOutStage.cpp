@@ -40,9 +40,18 @@ void InOutStage::prepareStage (const juce::dsp::ProcessSpec& spec)
 
     transposer.prepareFilters (spec);
     transposer.pitchShifter.setPitch (Transposer::ratioForSemitones (transposeSemitones));
-    transposer.pitchShifter.prepare (spec);
+
+    // The pitch engine is costly to build: built now only when the transposer
+    // is on; otherwise in the background once it is switched on.
+    if (semitonesFor (inputTranspose.getCurrentValue()) != 0)
+        transposer.pitchShifter.prepare (spec);
+    else
+        transposer.pitchShifter.prepareWithoutEngine (spec);
 
     updateParameters();
+
+    gateSwitch.prepare (spec, isGateEnabled());
+    gateRuns = isGateEnabled();
 }
 
 void InOutStage::reset()
@@ -50,6 +59,7 @@ void InOutStage::reset()
     gate.reset();
     smoother.reset();
     transposer.reset();
+    gateSwitch.reset();
 }
 
 void InOutStage::updateParameters()
@@ -72,10 +82,15 @@ void InOutStage::applyGateThreshold (float thresholdDb)
     gate.setThreshold (thresholdDb);
 }
 
-void InOutStage::applyTranspose (float rawSemitones) noexcept
+int InOutStage::semitonesFor (float rawSemitones) noexcept
 {
     // Whole semitones, truncated toward zero.
-    const auto semitones = std::isfinite (rawSemitones) ? juce::jlimit (-12, 12, (int) rawSemitones) : 0;
+    return std::isfinite (rawSemitones) ? juce::jlimit (-12, 12, (int) rawSemitones) : 0;
+}
+
+void InOutStage::applyTranspose (float rawSemitones) noexcept
+{
+    const auto semitones = semitonesFor (rawSemitones);
     const auto wasBypassed = transposeSemitones == 0;
 
     transposeSemitones = semitones;
@@ -107,8 +122,16 @@ void InOutStage::runTransposerIfActive (juce::AudioBuffer<float>& buffer) noexce
 
 void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (! isGateEnabled())
+    gateRuns = gateSwitch.beginBlock (isGateEnabled(), buffer.getNumSamples());
+    if (! gateRuns)
         return;
+
+    // Switched on: nothing the gate heard before it was switched off counts.
+    if (gateSwitch.startsFresh())
+    {
+        gate.reset();
+        smoother.clearHistory();
+    }
 
     smoother.process (buffer);
 
@@ -118,11 +141,13 @@ void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) no
 
 void InOutStage::applyGateGain (juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (! isGateEnabled())
+    if (! gateRuns)
         return;
 
+    gateSwitch.keepInput (buffer, buffer.getNumSamples());
     juce::dsp::AudioBlock<float> block (buffer);
     gate.applyGain (juce::dsp::ProcessContextReplacing<float> (block));
+    gateSwitch.mixWithInput (buffer, buffer.getNumSamples());
 }
 
 void InOutStage::applyOutputGain (juce::AudioBuffer<float>& buffer) noexcept

@@ -3,6 +3,7 @@
 #include "AdaptiveNoiseGate.h"
 #include "LowLevelSmoother.h"
 #include "ParameterConnectedProcessor.h"
+#include "StageSwitchFade.h"
 #include "Transposer.h"
 
 /** The first and last stage of the amp chain: input gain, transposer,
@@ -43,7 +44,8 @@ public:
     void applyGateGain (juce::AudioBuffer<float>& buffer) noexcept;
     void applyOutputGain (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** The smoother and both gate passes run only above -100 dB. */
+    /** The smoother and both gate passes run only above -100 dB (and while
+        the gate's gain fades out after it was switched off). */
     bool isGateEnabled() const noexcept { return gateThreshold.lastAppliedValue > gateOffThresholdDb; }
     float getAppliedGateThreshold() const noexcept { return gateThreshold.lastAppliedValue; }
     int getTransposeSemitones() const noexcept { return transposeSemitones; }
@@ -58,10 +60,14 @@ public:
 private:
     void applyGateThreshold (float thresholdDb);
     void applyTranspose (float rawSemitones) noexcept;
+    static int semitonesFor (float rawSemitones) noexcept;
 
     AdaptiveNoiseGate gate;
     LowLevelSmoother smoother;
     Transposer transposer;
+    // Switching the gate on or off fades its gain in or out; switched on, it starts clean.
+    StageSwitchFade gateSwitch;
+    bool gateRuns = false;
     int transposeSemitones = 0;
     float previousInputGainDb = -100.0f;
     float previousOutputGainDb = -100.0f;

@@ -105,6 +105,12 @@ void KestrovanStage::reset()
     toneStack.reset();
 }
 
+void KestrovanStage::resetPreamp() noexcept
+{
+    distortion.reset();
+    toneStack.reset();
+}
+
 void KestrovanStage::processPreamp (juce::AudioBuffer<float>& buffer) noexcept
 {
     distortion.process (buffer);

@@ -26,6 +26,10 @@ public:
     /** Compressor and model, tone stack, then the volume ramp. */
     void processPreamp (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Puts the preamp (compressor, networks, tone stack) into its clean resting
+        state, as when the preamp is switched on. No allocation. */
+    void resetPreamp() noexcept;
+
     /** The fixed equalisation response and its +3 dB, whatever the switches. */
     void processEqualisation (juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -31,7 +31,7 @@ void KestrovanToneStack::setLow (float knobValue)
         return;
 
     const auto band = lowBand (normalise (knobValue));
-    lowFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (
+    lowFilter.changeCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (
         sampleRate, limitCorner (band.cornerHz), band.q, juce::Decibels::decibelsToGain (band.gainDb, -100.0f)));
 }
 
@@ -41,7 +41,7 @@ void KestrovanToneStack::setMid (float knobValue)
         return;
 
     const auto band = midBand (normalise (knobValue));
-    midFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
+    midFilter.changeCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
         sampleRate, limitCorner (band.cornerHz), band.q, juce::Decibels::decibelsToGain (band.gainDb, -100.0f)));
 }
 
@@ -51,6 +51,6 @@ void KestrovanToneStack::setHigh (float knobValue)
         return;
 
     const auto band = highBand (normalise (knobValue));
-    highFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
+    highFilter.changeCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
         sampleRate, limitCorner (band.cornerHz), band.q, juce::Decibels::decibelsToGain (band.gainDb, -100.0f)));
 }

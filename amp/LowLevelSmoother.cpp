@@ -28,6 +28,16 @@ void LowLevelSmoother::reset() noexcept
     }
 }
 
+void LowLevelSmoother::clearHistory() noexcept
+{
+    for (auto& state : channels)
+    {
+        const auto dither = state.dither;
+        state = ChannelState {};
+        state.dither = dither;
+    }
+}
+
 void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto threshold = getThreshold();

@@ -24,6 +24,11 @@ public:
     double getThreshold() const noexcept;
 
     void reset() noexcept;
+
+    /** Forgets the signal (as reset does) but keeps the dither generators'
+        states: for the audio thread, where the runtime's generator, which
+        locks, must not be called. */
+    void clearHistory() noexcept;
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     static constexpr int maxChannels = 2;

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -13,7 +14,12 @@
 
     Filters in a row can run in one pass over the block (processInSeries):
     the output is the same as running them one after the other, but their
-    recurrences overlap instead of each waiting out the whole block. */
+    recurrences overlap instead of each waiting out the whole block.
+
+    A knob that moves a running filter changes it over fadeSeconds
+    (changeCoefficients): the filter with the old coefficients and one with the
+    new run side by side from the same state, and the output crossfades from
+    the first to the second, so that a step of the knob does not click. */
 class PerChannelFilter
 {
 public:
@@ -23,10 +29,12 @@ public:
         changes when a real design arrives. */
     PerChannelFilter();
 
-    /** One state per channel being prepared for (allocates: preparation only). */
+    /** One state per channel being prepared for (allocates: preparation only).
+        Ends a change in progress. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Zeroes every channel's state. */
+    /** Zeroes every channel's state and ends a change in progress (the newest
+        coefficients stay). */
     void reset() noexcept;
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
@@ -36,7 +44,19 @@ public:
     static void processInSeries (const std::array<PerChannelFilter*, numFilters>& filters,
                                  const juce::dsp::AudioBlock<float>& block) noexcept;
 
+    /** Uses these coefficients from the next sample on. */
     void setCoefficients (const std::array<float, 6>& biquad) noexcept { *state = biquad; }
+
+    /** Moves to these coefficients over fadeSeconds once the filter has run
+        since its preparation or reset (before, they apply at once). A change
+        that arrives while another is under way follows when that one ends; a
+        later one replaces it. `state` holds the newest coefficients at once.
+        No allocation. */
+    void changeCoefficients (const std::array<float, 6>& biquad) noexcept;
+
+    bool isChanging() const noexcept { return fading; }
+
+    static constexpr double fadeSeconds = 0.01;
 
     /** No coefficients are designed below this rate; filters keep what they have. */
     static constexpr double minimumDesignRate = 1000.0;
@@ -55,13 +75,43 @@ private:
         float v1 = 0.0f, v2 = 0.0f;
     };
 
+    void startFade (const std::array<float, 6>& biquad) noexcept;
+    void endFade() noexcept;
+    void processFading (const juce::dsp::AudioBlock<float>& block) noexcept;
+
     std::vector<Memory> memories;
+
+    // The change under way: the old coefficients (b0 b1 b2 a1 a2) and their states.
+    std::vector<Memory> fadeMemories;
+    std::array<float, 5> fadeFrom {};
+    std::array<float, 6> pendingDesign {};
+    bool hasPending = false;
+    bool fading = false;
+    bool running = false;
+    int fadeLength = 0;
+    int fadeDone = 0;
 };
 
 template <size_t numFilters>
 void PerChannelFilter::processInSeries (const std::array<PerChannelFilter*, numFilters>& filters,
                                         const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    // While one of them changes, they run one after the other (the same arithmetic).
+    if (std::any_of (filters.begin(), filters.end(), [] (const PerChannelFilter* f) { return f->fading; }))
+    {
+        for (auto* filter : filters)
+        {
+            if (filter->fading)
+                filter->processFading (block);
+            else
+                processInSeries<1> ({ filter }, block);
+        }
+        return;
+    }
+
+    for (auto* filter : filters)
+        filter->running = true;
+
     auto numChannels = block.getNumChannels();
     for (const auto* filter : filters)
         numChannels = juce::jmin (numChannels, filter->memories.size());

@@ -61,7 +61,7 @@ void PowerampStage::setResonance (float knobValue) noexcept
     if (! PerChannelFilter::canDesignAt (sampleRate))
         return;
 
-    resonanceFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (
+    resonanceFilter.changeCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (
         sampleRate, PerChannelFilter::limitCorner (sampleRate, resonanceCornerHz), shelfQ,
         decibelsToGainFactor (boostDecibels (knobValue))));
 }
@@ -71,7 +71,7 @@ void PowerampStage::setPresence (float knobValue) noexcept
     if (! PerChannelFilter::canDesignAt (sampleRate))
         return;
 
-    presenceFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
+    presenceFilter.changeCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
         sampleRate, PerChannelFilter::limitCorner (sampleRate, presenceCornerHz), shelfQ,
         decibelsToGainFactor (boostDecibels (knobValue))));
 }

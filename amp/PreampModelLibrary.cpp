@@ -1,5 +1,8 @@
 #include "PreampModelLibrary.h"
 
+#include <map>
+#include <mutex>
+
 #if __has_include("BinaryData.h")
  #include "BinaryData.h"
  #define KESTROVAN_HAS_RESOURCE_TABLE 1
@@ -97,4 +100,20 @@ const PreampRestingStates* PreampModelLibrary::getRestingStates (Model model) co
 juce::Result PreampModelLibrary::getLoadResult (Model model) const
 {
     return entries[indexOf (model)].result;
+}
+
+std::shared_ptr<const PreampModelLibrary> PreampModelLibrary::getShared (ResourceLookup lookup)
+{
+    static std::mutex lock;
+    static std::map<ResourceLookup, std::weak_ptr<const PreampModelLibrary>> libraries;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& slot = libraries[lookup];
+    auto library = slot.lock();
+    if (library == nullptr)
+    {
+        library = std::make_shared<const PreampModelLibrary> (lookup);
+        slot = library;
+    }
+    return library;
 }

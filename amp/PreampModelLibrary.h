@@ -32,6 +32,11 @@ public:
 
     explicit PreampModelLibrary (ResourceLookup lookup = findEmbeddedResource);
 
+    /** A library for this look-up shared by everyone who holds it: built on
+        first use and kept while someone holds it, as building one takes
+        milliseconds per model. Not for the audio thread. */
+    static std::shared_ptr<const PreampModelLibrary> getShared (ResourceLookup lookup = findEmbeddedResource);
+
     static Model choose (bool boostOn, bool powerAmpOn) noexcept;
     static const char* getResourceName (Model model) noexcept;
     static float getOutputGainDb (Model model) noexcept;

@@ -46,6 +46,10 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     kestrovanStage.prepareStage (processSpec);
     powerampStage.prepareStage (processSpec);
     cabStage.prepareStage (processSpec);
+
+    preampSwitch.prepare (processSpec, kestrovanStage.isActive());
+    powerAmpSwitch.prepare (processSpec, powerampStage.isActive());
+    cabinetSwitch.prepare (processSpec, cabStage.isActive());
 }
 
 void Processor::reset()
@@ -54,6 +58,9 @@ void Processor::reset()
     kestrovanStage.reset();
     powerampStage.reset();
     cabStage.reset();
+
+    for (auto* stageSwitch : { &preampSwitch, &powerAmpSwitch, &cabinetSwitch })
+        stageSwitch->reset();
 }
 
 void Processor::raisePeak (std::atomic<float>& peak, float magnitude) noexcept
@@ -93,19 +100,60 @@ void Processor::runAmpChain (int numSamples) noexcept
     raisePeak (inputPeak, work.getMagnitude (0, numSamples));
 
     kestrovanStage.updateParametersIfChanged();
-    if (kestrovanStage.isActive())
-        kestrovanStage.processPreamp (work);
+    runPreamp (numSamples);
 
     powerampStage.updateParametersIfChanged();
-    if (powerampStage.isActive())
-        powerampStage.processFilters (work);
+    runPowerAmp (numSamples);
 
     kestrovanStage.processEqualisation (work);
     inOutStage.applyGateGain (work);
 
     cabStage.updateParametersIfChanged();
-    if (cabStage.isActive())
-        cabStage.processConvolution (work);
+    runCabinet (numSamples);
+}
+
+void Processor::runPreamp (int numSamples) noexcept
+{
+    if (! preampSwitch.beginBlock (kestrovanStage.isActive(), numSamples))
+        return;
+
+    if (preampSwitch.startsFresh())
+        kestrovanStage.resetPreamp();
+
+    preampSwitch.keepInput (workBuffer, numSamples);
+    kestrovanStage.processPreamp (workBuffer);
+    preampSwitch.mixWithInput (workBuffer, numSamples);
+}
+
+void Processor::runPowerAmp (int numSamples) noexcept
+{
+    if (! powerAmpSwitch.beginBlock (powerampStage.isActive(), numSamples))
+        return;
+
+    if (powerAmpSwitch.startsFresh())
+        powerampStage.reset();
+
+    powerAmpSwitch.keepInput (workBuffer, numSamples);
+    powerampStage.processFilters (workBuffer);
+    powerAmpSwitch.mixWithInput (workBuffer, numSamples);
+}
+
+void Processor::runCabinet (int numSamples) noexcept
+{
+    // Off, the cabinet still hears the signal (its output unused): switched on,
+    // it has the true recent history, neither the audio from before it was
+    // switched off nor a cleared one, which would come back without the tail
+    // of what was just played.
+    if (! cabinetSwitch.beginBlock (cabStage.isActive(), numSamples))
+    {
+        auto heard = cabinetSwitch.copyOf (workBuffer, numSamples);
+        cabStage.convolution.process (juce::dsp::ProcessContextReplacing<float> (heard));
+        return;
+    }
+
+    cabinetSwitch.keepInput (workBuffer, numSamples);
+    cabStage.processConvolution (workBuffer);
+    cabinetSwitch.mixWithInput (workBuffer, numSamples);
 }
 
 void Processor::writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept

@@ -1,7 +1,7 @@
 #include "VontraNNDistortionFullGain.h"
 
 VontraNNDistortionFullGain::VontraNNDistortionFullGain (PreampModelLibrary::ResourceLookup lookup)
-    : library (lookup)
+    : library (PreampModelLibrary::getShared (lookup))
 {
 }
 
@@ -43,11 +43,11 @@ juce::Result VontraNNDistortionFullGain::selectModel (bool boostOn, bool powerAm
     compressor.setThreshold (compressorThresholdDb);
 
     const auto model = PreampModelLibrary::choose (boostOn, powerAmpOn);
-    const auto* weights = library.getWeights (model);
+    const auto* weights = library->getWeights (model);
     if (weights == nullptr)
-        return library.getLoadResult (model);
+        return library->getLoadResult (model);
 
-    loadModel (*weights, library.getRestingStates (model), loadBoth);
+    loadModel (*weights, library->getRestingStates (model), loadBoth);
 
     const auto gainDb = PreampModelLibrary::getOutputGainDb (model);
     outputGainDb[activeBank] = gainDb;

@@ -37,7 +37,7 @@ public:
     /** Processes the block in place (audio thread). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    const PreampModelLibrary& getModelLibrary() const noexcept { return library; }
+    const PreampModelLibrary& getModelLibrary() const noexcept { return *library; }
     const NNModelBank& getBank (int index) const noexcept { return banks[(size_t) index]; }
     int getActiveBank() const noexcept { return activeBank; }
     bool isCrossfadePending() const noexcept { return crossfadePending; }
@@ -54,7 +54,8 @@ private:
     void runBank (int bankIndex, juce::AudioBuffer<float>& buffer) noexcept;
     void crossfadeToActiveBank (juce::AudioBuffer<float>& buffer) noexcept;
 
-    PreampModelLibrary library;
+    // Read only once built, so the instances of a process share the embedded models.
+    std::shared_ptr<const PreampModelLibrary> library;
     std::array<float, 2> inputGainDb { 0.0f, 0.0f };
     std::array<float, 2> outputGainDb { 0.0f, 0.0f };
     float compressorThresholdAtPreparationDb = 0.0f;

@@ -86,6 +86,9 @@ void ImpulseResponseLoader::normalise (juce::AudioBuffer<float>& response) noexc
 juce::AudioBuffer<float> ImpulseResponseLoader::resample (const juce::AudioBuffer<float>& response, double sourceRate,
                                                           double targetRate)
 {
+    if (targetRate > sourceRate)
+        return upsample (response, sourceRate, targetRate);
+
     const auto factorReading = sourceRate / targetRate;
 
     juce::AudioBuffer<float> original (response);
@@ -98,5 +101,56 @@ juce::AudioBuffer<float> ImpulseResponseLoader::resample (const juce::AudioBuffe
 
     juce::AudioBuffer<float> result (response.getNumChannels(), finalSize);
     resamplingSource.getNextAudioBlock ({ &result, 0, result.getNumSamples() });
+    return result;
+}
+
+float ImpulseResponseLoader::lagrangeWeight (double distance) noexcept
+{
+    // The four-point Lagrange kernel: the weight of a sample `distance` source
+    // samples away from the point being interpolated.
+    const auto x = std::abs (distance);
+
+    if (x < 1.0)
+        return (float) ((1.0 - x) * (1.0 + x) * (2.0 - x) / 2.0);
+
+    if (x < 2.0)
+        return (float) ((1.0 - x) * (2.0 - x) * (3.0 - x) / 6.0);
+
+    return 0.0f;
+}
+
+juce::AudioBuffer<float> ImpulseResponseLoader::upsample (const juce::AudioBuffer<float>& response, double sourceRate,
+                                                          double targetRate)
+{
+    // The response is read from upsampleLead source samples before its start,
+    // so that every sample's interpolation kernel lies whole in the result: a
+    // response that opens with a strong first sample (a direct sound) keeps its
+    // level. Cut at the start, the kernel's first half would be lost and the
+    // level fall by up to 3 dB at high rates.
+    const auto step = sourceRate / targetRate;
+    const auto length = response.getNumSamples();
+    const auto kernelEnd = (double) (length - 1) + kernelRadius;
+    const auto finalSize = juce::jmax (1, (int) std::ceil ((kernelEnd + upsampleLead) / step));
+
+    juce::AudioBuffer<float> result (response.getNumChannels(), finalSize);
+
+    for (int channel = 0; channel < response.getNumChannels(); ++channel)
+    {
+        const auto* source = response.getReadPointer (channel);
+        auto* destination = result.getWritePointer (channel);
+
+        for (int i = 0; i < finalSize; ++i)
+        {
+            const auto position = (double) i * step - upsampleLead;
+            const auto first = juce::jmax (0, (int) std::ceil (position - kernelRadius));
+            const auto last = juce::jmin (length - 1, (int) std::floor (position + kernelRadius));
+
+            auto sum = 0.0f;
+            for (int k = first; k <= last; ++k)
+                sum += source[k] * lagrangeWeight (position - (double) k);
+
+            destination[i] = sum;
+        }
+    }
     return result;
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "InOutStage.h"
+#include "Processor.h"
 #include "StageTestSupport.h"
 #include "support/AllocationCounter.h"
 
+#include <chrono>
 #include <iostream>
+#include <thread>
+
+#include <malloc.h>
 
 namespace
 {
@@ -319,4 +324,94 @@ TEST (Transposer, PitchChangeCarriesOnWithoutRestartingTheStream)
     EXPECT_LT (longestNearZeroRun (after, 0, after.size()), (int) (0.006 * sampleRate));
     const auto measured = TestSignals::estimateFrequency (after, after.size() / 2, after.size(), sampleRate);
     EXPECT_NEAR (TestSignals::centsBetween (measured, toneHz * 0.5), 0.0, 3.0);
+}
+
+namespace
+{
+    /** The frequency of a steady tone from its zero crossings (interpolated). */
+    double zeroCrossingFrequency (const std::vector<float>& signal, size_t begin, size_t end, double sampleRate)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+        for (auto i = begin + 1; i < end; ++i)
+            if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
+            {
+                const auto at = (double) (i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]);
+                if (first < 0.0)
+                    first = at;
+                else
+                    ++crossings;
+                last = at;
+            }
+        return crossings > 0 ? sampleRate * crossings / (last - first) : 0.0;
+    }
+
+    double heapBytesInUse()
+    {
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
+    }
+}
+
+TEST (Transposer, OffAtPreparationItsEngineIsBuiltInTheBackgroundWhenSwitchedOnWithoutAllocating)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 128;
+
+    for (const auto semitones : { 5, -7 })
+    {
+        SCOPED_TRACE (semitones);
+        Processor processor;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::mono());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        for (const auto* id : { "stomp-on", "cab-on" })
+            processor.parameters.getParameter (id)->setValueNotifyingHost (0.0f);
+
+        // The preparation leaves the pitch engine (megabytes, tens of milliseconds) unbuilt.
+        const auto heapBefore = heapBytesInUse();
+        processor.prepareToPlay (sampleRate, blockSize);
+        EXPECT_FALSE (processor.inOutStage.getTransposer().pitchShifter.isEngineReady());
+        EXPECT_LT (heapBytesInUse() - heapBefore, 3.0e6);
+
+        processor.parameters.getRawParameterValue ("input-transpose")->store ((float) semitones);
+
+        // Played in real time: silence until the engine is ready, then the shifted tone.
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> output;
+        std::size_t allocations = 0;
+        int readyAtBlock = -1;
+        const auto blocksPerSecond = (int) (sampleRate / blockSize);
+
+        for (int index = 0; index < 10 * blocksPerSecond && (readyAtBlock < 0 || index < readyAtBlock + blocksPerSecond); ++index)
+        {
+            block.clear();
+            TestSignals::fillSine (block, 220.0, sampleRate, 0.3f, index * blockSize);
+            block.clear (1, 0, blockSize);
+            {
+                AllocationCounter::Scope scope;
+                processor.processBlock (block, midi);
+                allocations += scope.allocationsSince();
+            }
+            output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+
+            if (readyAtBlock < 0 && processor.inOutStage.getTransposer().pitchShifter.isEngineReady())
+                readyAtBlock = index;
+            else if (readyAtBlock < 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (2667));
+        }
+
+        EXPECT_EQ (allocations, 0u);
+        ASSERT_GE (readyAtBlock, 0) << "the engine was not built within 10 s";
+        auto loudestBeforeReady = 0.0f;
+        for (int i = 0; i < readyAtBlock * blockSize; ++i)
+            loudestBeforeReady = juce::jmax (loudestBeforeReady, std::abs (output[(size_t) i]));
+        EXPECT_LT (loudestBeforeReady, 1.0e-6f);
+
+        const auto expected = 220.0 * std::pow (2.0, semitones / 12.0);
+        const auto measured = zeroCrossingFrequency (output, output.size() / 2 + output.size() / 4, output.size(), sampleRate);
+        EXPECT_NEAR (1200.0 * std::log2 (measured / expected), 0.0, 5.0);
+    }
 }
