@@ -13,23 +13,9 @@ namespace
 
 AdaptiveNoiseGate::AdaptiveNoiseGate()
     : highPassCoefficients (makePassThroughBiquad()),
-      lowPassCoefficients (makePassThroughBiquad()),
-      highPassFilters { Filter (highPassCoefficients), Filter (highPassCoefficients) },
-      lowPassFilters { Filter (lowPassCoefficients), Filter (lowPassCoefficients) }
+      lowPassCoefficients (makePassThroughBiquad())
 {
     update();
-
-    rmsFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
-    rmsFilter.setAttackTime (0.0f);
-    rmsFilter.setReleaseTime (50.0f);
-
-    fastLevelFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
-    fastLevelFilter.setAttackTime (fastTimeMs);
-    fastLevelFilter.setReleaseTime (fastTimeMs);
-
-    slowLevelFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
-    slowLevelFilter.setAttackTime (slowTimeMs);
-    slowLevelFilter.setReleaseTime (slowTimeMs);
 }
 
 void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
@@ -37,17 +23,17 @@ void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
     channelCount = (int) spec.numChannels;
     sampleRate = spec.sampleRate;
 
-    rmsFilter.prepare (spec);
-    fastLevelFilter.prepare (spec);
-    slowLevelFilter.prepare (spec);
-    envelopeFilter.prepare (spec);
+    // The RMS detector follows a rise at once and falls over 50 ms; the two
+    // level trackers of the adaptive release run at their own fixed times.
+    rmsBallistics = { ballisticsFactor (0.0f), ballisticsFactor (50.0f) };
+    fastLevelBallistics = { ballisticsFactor (fastTimeMs), ballisticsFactor (fastTimeMs) };
+    slowLevelBallistics = { ballisticsFactor (slowTimeMs), ballisticsFactor (slowTimeMs) };
 
     gainBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     gainBuffer.clear();
+    scratch.setSize (2, (int) spec.maximumBlockSize);
 
-    for (auto& filter : highPassFilters) filter.reset();
-    for (auto& filter : lowPassFilters) filter.reset();
-
+    setEnvelopeRelease (envelopeReleaseMs);
     update();
 
     // Per-sample factor of the variability's decay: exp(-1000 / (time ms * rate)).
@@ -58,14 +44,16 @@ void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
 
 void AdaptiveNoiseGate::reset()
 {
-    rmsFilter.reset();
-    fastLevelFilter.reset();
-    slowLevelFilter.reset();
-    envelopeFilter.reset();
+    for (auto& state : channelStates)
+        state = {};
     gainBuffer.clear();
+}
 
-    for (auto& filter : highPassFilters) filter.reset();
-    for (auto& filter : lowPassFilters) filter.reset();
+float AdaptiveNoiseGate::ballisticsFactor (float timeMs) const noexcept
+{
+    // As JUCE's ballistics filter works it out, in the same precision.
+    const auto expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / sampleRate;
+    return timeMs < 1.0e-3f ? 0.0f : static_cast<float> (std::exp (expFactor / timeMs));
 }
 
 void AdaptiveNoiseGate::setThreshold (float newThresholdDb) { thresholdDb = newThresholdDb; update(); }
@@ -86,7 +74,7 @@ void AdaptiveNoiseGate::update()
     const auto exponent = currentRatio - 1.0f;
     wholeExponent = exponent >= 0.0f && exponent <= 64.0f && exponent == std::floor (exponent) ? static_cast<int> (exponent) : -1;
 
-    envelopeFilter.setAttackTime (attackMs);
+    envelopeBallistics.attack = ballisticsFactor (attackMs);
 
     if (! adaptiveRelease)
         setEnvelopeRelease (releaseMs);
@@ -103,7 +91,7 @@ void AdaptiveNoiseGate::update()
 void AdaptiveNoiseGate::setEnvelopeRelease (float newReleaseMs)
 {
     envelopeReleaseMs = newReleaseMs;
-    envelopeFilter.setReleaseTime (newReleaseMs);
+    envelopeBallistics.release = ballisticsFactor (newReleaseMs);
 }
 
 float AdaptiveNoiseGate::computeGain (float envelope) const noexcept
@@ -149,33 +137,53 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     runAdaptivePass (block, numChannels);
     runGainPass (block, numChannels);
 
-    for (auto& filter : highPassFilters) filter.snapToZero();
-    for (auto& filter : lowPassFilters) filter.snapToZero();
+    for (auto& state : channelStates)
+        for (auto* filterState : { &state.highPass, &state.lowPass })
+            for (auto& value : *filterState)
+                juce::dsp::util::snapToZero (value);
 }
 
 void AdaptiveNoiseGate::runAdaptivePass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
 {
     const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
     const auto k = variabilityDecayCoefficient;
+    auto* __restrict fast = scratch.getWritePointer (0);
+    auto* __restrict slow = scratch.getWritePointer (1);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto* samples = block.getChannelPointer ((size_t) channel);
-        auto smoothed = smoothedVariability[(size_t) channel];
+        const auto* __restrict samples = block.getChannelPointer ((size_t) channel);
+        auto& state = channelStates[(size_t) channel];
 
+        // The two RMS trackers' smoothing: the only steps that wait on the sample before.
+        auto fastLevel = state.fastLevel, slowLevel = state.slowLevel;
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto fast = fastLevelFilter.processSample (channel, samples[i]);
-            const auto slow = slowLevelFilter.processSample (channel, samples[i]);
+            const auto square = samples[i] * samples[i];
+            fastLevel = square + (square > fastLevel ? fastLevelBallistics.attack : fastLevelBallistics.release) * (fastLevel - square);
+            slowLevel = square + (square > slowLevel ? slowLevelBallistics.attack : slowLevelBallistics.release) * (slowLevel - square);
+            fast[i] = fastLevel;
+            slow[i] = slowLevel;
+        }
+        state.fastLevel = fastLevel;
+        state.slowLevel = slowLevel;
 
-            const auto levelRatio = slow > 0.0f ? fast / slow : 1.0f;
-            auto v = juce::jlimit (0.0f, 1.0f, std::abs (levelRatio - 1.0f));
+        // How far the fast level strays from the slow one, over the whole block at once.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto fastRms = std::sqrt (fast[i]);
+            const auto slowRms = std::sqrt (slow[i]);
+            const auto positive = slowRms > 0.0f;
+            const auto levelRatio = (positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f);
+            fast[i] = juce::jlimit (0.0f, 1.0f, std::abs (levelRatio - 1.0f));
+        }
 
-            // Rises count at once; falls decay with the 4000 ms time constant.
-            if (smoothed > v)
-                v = v * (1.0f - k) + smoothed * k;
-
-            smoothed = v;
+        // Rises count at once; falls decay with the 4000 ms time constant.
+        auto smoothed = smoothedVariability[(size_t) channel];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto v = fast[i];
+            smoothed = smoothed > v ? v * (1.0f - k) + smoothed * k : v;
         }
 
         smoothedVariability[(size_t) channel] = smoothed;
@@ -205,20 +213,103 @@ void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
 void AdaptiveNoiseGate::runGainPass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
 {
     const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
+    auto* levels = scratch.getWritePointer (0);
+    auto* envelope = scratch.getWritePointer (1);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto* samples = block.getChannelPointer ((size_t) channel);
-        auto* gains = gainBuffer.getWritePointer (channel);
-        auto& highPass = highPassFilters[(size_t) channel];
-        auto& lowPass = lowPassFilters[(size_t) channel];
+        auto& state = channelStates[(size_t) channel];
+        filterSidechainLevels (block.getChannelPointer ((size_t) channel), levels, numSamples, state);
+        followEnvelope (levels, envelope, numSamples, state.envelope);
+        computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples);
+    }
+}
 
+void AdaptiveNoiseGate::filterSidechainLevels (const float* __restrict input, float* __restrict rmsLevels,
+                                               int numSamples, ChannelState& state) noexcept
+{
+    // JUCE's second-order IIR step (transposed direct form II), twice, then
+    // the RMS tracker's smoothing: only these wait on the sample before.
+    const auto* hp = highPassCoefficients->getRawCoefficients();
+    const auto* lp = lowPassCoefficients->getRawCoefficients();
+    auto h0 = state.highPass[0], h1 = state.highPass[1];
+    auto l0 = state.lowPass[0], l1 = state.lowPass[1];
+    auto level = state.rms;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = input[i];
+        const auto high = (hp[0] * x) + h0;
+        h0 = (hp[1] * x) - (hp[3] * high) + h1;
+        h1 = (hp[2] * x) - (hp[4] * high);
+
+        const auto band = (lp[0] * high) + l0;
+        l0 = (lp[1] * high) - (lp[3] * band) + l1;
+        l1 = (lp[2] * high) - (lp[4] * band);
+
+        const auto square = band * band;
+        level = square + (square > level ? rmsBallistics.attack : rmsBallistics.release) * (level - square);
+        rmsLevels[i] = level;
+    }
+
+    state.highPass = { h0, h1 };
+    state.lowPass = { l0, l1 };
+    state.rms = level;
+
+    for (int i = 0; i < numSamples; ++i)
+        rmsLevels[i] = std::sqrt (rmsLevels[i]);
+}
+
+void AdaptiveNoiseGate::followEnvelope (const float* __restrict rmsLevels, float* __restrict envelope, int numSamples,
+                                        float& level) const noexcept
+{
+    // The peak detector on the RMS level, with the attack and the (adapted) release.
+    const auto attack = envelopeBallistics.attack, release = envelopeBallistics.release;
+    auto current = level;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto input = std::abs (rmsLevels[i]);
+        current = input + (input > current ? attack : release) * (current - input);
+        envelope[i] = current;
+    }
+    level = current;
+}
+
+void AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
+                                      int numSamples) const noexcept
+{
+    if (wholeExponent < 0 || thresholdGain <= 0.0f)
+    {
         for (int i = 0; i < numSamples; ++i)
+            gains[i] = computeGain (envelope[i]);
+        return;
+    }
+
+    // computeGain's squaring, a chunk of lanes at a time.
+    constexpr int chunk = 64;
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto count = juce::jmin (chunk, numSamples - start);
+        float power[chunk], result[chunk];
+
+        for (int i = 0; i < count; ++i)
         {
-            const auto sidechain = lowPass.processSample (highPass.processSample (samples[i]));
-            const auto envelope = envelopeFilter.processSample (channel, rmsFilter.processSample (channel, sidechain));
-            gains[i] = computeGain (envelope);
+            power[i] = envelope[start + i] * thresholdInverse;
+            result[i] = 1.0f;
         }
+
+        for (auto n = wholeExponent; n > 0; n >>= 1)
+        {
+            if ((n & 1) != 0)
+                for (int i = 0; i < count; ++i)
+                    result[i] *= power[i];
+
+            for (int i = 0; i < count; ++i)
+                power[i] *= power[i];
+        }
+
+        for (int i = 0; i < count; ++i)
+            gains[start + i] = thresholdGain < envelope[start + i] ? 1.0f : result[i];
     }
 }
 

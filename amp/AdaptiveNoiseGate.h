@@ -6,7 +6,15 @@
     sidechain. Its decision is taken on the input (detect), its gain applied much
     later in the chain (applyGain), so it closes on the amplified noise without
     hearing it. The release adapts to how steady the input is: a sustained note
-    gets up to 5000 ms, a busy signal down to 150 ms. */
+    gets up to 5000 ms, a busy signal down to 150 ms.
+
+    The detector works a block at a time: each chain of dependent steps (the
+    sidechain's two biquads, each level detector's one-pole smoothing) runs in
+    a tight loop of its own arithmetic, and everything else (squares, roots,
+    ratios, the gain law) in loops over the block that the compiler
+    vectorises. Every sample sees the same operations in the same order as in
+    JUCE's per-sample IIR and ballistics filters, whose behaviour it keeps:
+    the gains are the same to the bit. */
 class AdaptiveNoiseGate
 {
 public:
@@ -46,27 +54,50 @@ public:
     static constexpr float slowTimeMs = 500.0f;
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    using Ballistics = juce::dsp::BallisticsFilter<float>;
+
+    /** A level detector's per-sample factors (JUCE's ballistics filter: the
+        state moves to the input by 1 - factor each sample, with the attack's
+        factor while the input lies above the state). */
+    struct Ballistics
+    {
+        float attack = 0.0f;
+        float release = 0.0f;
+    };
+
+    /** The per-channel state of the sidechain filters and the level detectors. */
+    struct ChannelState
+    {
+        std::array<float, 2> highPass {};
+        std::array<float, 2> lowPass {};
+        float rms = 0.0f;
+        float envelope = 0.0f;
+        float fastLevel = 0.0f;
+        float slowLevel = 0.0f;
+    };
 
     void update();
     void setEnvelopeRelease (float releaseMs);
+    float ballisticsFactor (float timeMs) const noexcept;
     void adaptRelease (int numChannels) noexcept;
     void runAdaptivePass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
     void runGainPass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
+    void filterSidechainLevels (const float* input, float* rmsLevels, int numSamples, ChannelState& state) noexcept;
+    void followEnvelope (const float* rmsLevels, float* envelope, int numSamples, float& level) const noexcept;
+    void computeGains (const float* envelope, float* gains, int numSamples) const noexcept;
     int getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept;
 
     float thresholdGain = 0.0f;
     float thresholdInverse = 0.0f;
     float currentRatio = 10.0f;
     int wholeExponent = 9;  // currentRatio - 1 when it is a whole number, else -1
-    Ballistics envelopeFilter;
-    Ballistics rmsFilter;
+    Ballistics envelopeBallistics;
+    Ballistics rmsBallistics;
+    Ballistics fastLevelBallistics;
+    Ballistics slowLevelBallistics;
     Coefficients::Ptr highPassCoefficients;
     Coefficients::Ptr lowPassCoefficients;
-    std::array<Filter, 2> highPassFilters;
-    std::array<Filter, 2> lowPassFilters;
+    std::array<ChannelState, 2> channelStates {};
     float highPassFrequency = 20.0f;
     float lowPassFrequency = 20000.0f;
     double sampleRate = 44100.0;
@@ -76,12 +107,11 @@ private:
     float releaseMs = 100.0f;
     bool adaptiveRelease = false;
     juce::AudioBuffer<float> gainBuffer;
+    juce::AudioBuffer<float> scratch; // two block-long rows for the passes' intermediate values
     bool gainsComputed = false;
     std::array<float, 2> variability {};
     std::array<float, 2> smoothedVariability {};
     float variabilityDecayCoefficient = 0.0f;
-    Ballistics fastLevelFilter;
-    Ballistics slowLevelFilter;
     int channelCount = 0;
     float envelopeReleaseMs = 100.0f;
 

@@ -14,7 +14,6 @@ void LowLevelSmoother::reset() noexcept
     for (auto& state : channels)
     {
         state.current = 0.0;
-        state.previous = 0.0;
         state.slopes.fill (0.0);
         state.smoothing = 1.0;
         state.hold = 2.0;
@@ -38,24 +37,7 @@ void LowLevelSmoother::clearHistory() noexcept
     }
 }
 
-void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
-{
-    const auto threshold = getThreshold();
-    const auto quietStep = threshold > 0.0 ? 0.001 / threshold : 0.0;
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto& state = channels[(size_t) channel];
-        auto* samples = buffer.getWritePointer (channel);
-        double previousSlope = 0.0;
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            samples[i] = processSample (state, samples[i], threshold, quietStep, previousSlope);
-    }
-}
-
-double LowLevelSmoother::selectSlope (const std::array<double, 6>& h) noexcept
+forcedinline double LowLevelSmoother::selectSlope (const std::array<double, 6>& h) noexcept
 {
     // Averages of the newest 1 to 6 slopes; the smallest two in magnitude are
     // kept. The sums of the older slopes are taken first and the newest slope
@@ -88,6 +70,120 @@ double LowLevelSmoother::selectSlope (const std::array<double, 6>& h) noexcept
     return (best + second) * 0.5;
 }
 
+void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto threshold = getThreshold();
+    const auto quietStep = threshold > 0.0 ? 0.001 / threshold : 0.0;
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& state = channels[(size_t) channel];
+        auto* samples = buffer.getWritePointer (channel);
+        double previousSlope = 0.0;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
+            processChunk (state, samples + start, juce::jmin (chunkSize, buffer.getNumSamples() - start), threshold,
+                          quietStep, previousSlope);
+    }
+}
+
+void LowLevelSmoother::processChunk (ChannelState& state, float* samples, int numSamples, double threshold,
+                                     double quietStep, double& previousSlope) noexcept
+{
+    Chunk chunk;
+    followInput (state, samples, numSamples, threshold, quietStep, chunk);
+    smoothSlopes (state, numSamples, threshold, previousSlope, chunk);
+
+    // The hold's blend and the dither: nothing here waits on the sample before.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = chunk.inputs[i];
+        const auto hold = chunk.holds[i];
+        if (hold < 1.0)
+            x = (1.0 - hold) * chunk.currents[i] + hold * x;
+
+        samples[i] = (float) ditherWith (x, chunk.dithers[i]);
+    }
+}
+
+void LowLevelSmoother::followInput (ChannelState& state, const float* samples, int numSamples, double threshold,
+                                    double quietStep, Chunk& chunk) noexcept
+{
+    // What depends on the input alone: the anti-denormal noise, the dither's
+    // generator, the smoothing factor and the hold counter.
+    auto dither = state.dither;
+    auto smoothing = state.smoothing;
+    auto hold = state.hold;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = (double) samples[i];
+        if (std::abs (x) < denormalLimit)
+            x = (double) dither * antiDenormalScale;
+
+        dither ^= dither << 13;
+        dither ^= dither >> 17;
+        dither ^= dither << 5;
+
+        if (hold > 0.0)
+            hold -= 0.001;
+
+        if (std::abs (x) > threshold)
+        {
+            smoothing = 1.0;
+            hold = 2.0;
+        }
+        else
+        {
+            // + 0.001 |x| / T, with 0.001 / T worked out once per block (0 when T is 0).
+            smoothing *= 0.999;
+            smoothing += quietStep * std::abs (x);
+        }
+
+        chunk.inputs[i] = x;
+        chunk.dithers[i] = dither;
+        chunk.smoothings[i] = smoothing;
+        chunk.holds[i] = hold;
+    }
+
+    state.dither = dither;
+    state.smoothing = smoothing;
+    state.hold = hold;
+}
+
+void LowLevelSmoother::smoothSlopes (ChannelState& state, int numSamples, double threshold, double& previousSlope,
+                                     Chunk& chunk) noexcept
+{
+    // The one chain of steps that waits on the sample before: the newest
+    // slope, the smoothed slope chosen from it, and the smoothed sample.
+    auto h = state.slopes;
+    auto current = state.current;
+    auto uPrevious = previousSlope;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto previous = current;
+        current = chunk.inputs[i];
+
+        for (size_t k = h.size() - 1; k > 0; --k)
+            h[k] = h[k - 1];
+        h[0] = current - previous;
+
+        const auto u = selectSlope (h);
+
+        if (! (std::abs (u) > threshold) && ! (std::abs (uPrevious) > threshold))
+            current = chunk.smoothings[i] * u + previous;
+
+        uPrevious = u;
+        chunk.currents[i] = current;
+    }
+
+    state.slopes = h;
+    state.current = current;
+    previousSlope = uPrevious;
+}
+
 int LowLevelSmoother::binaryExponent (float x) noexcept
 {
     // frexp's exponent, read from the bits for every normal number.
@@ -102,13 +198,9 @@ int LowLevelSmoother::binaryExponent (float x) noexcept
     return exponent;
 }
 
-double LowLevelSmoother::addDither (double x, std::uint32_t& s) noexcept
+double LowLevelSmoother::ditherWith (double x, std::uint32_t s) noexcept
 {
     const auto exponent = binaryExponent ((float) x);
-
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
 
     // 2^(exponent + 62), built in the bits (exponent + 62 lies in 62 - 149 .. 62 + 128, always a normal double).
     const auto power = static_cast<std::uint64_t> (exponent + 62 + 1023) << 52;
@@ -119,46 +211,3 @@ double LowLevelSmoother::addDither (double x, std::uint32_t& s) noexcept
     return x + scale * ((double) s - 2147483647.0) * 5.5e-36;
 }
 
-float LowLevelSmoother::processSample (ChannelState& state, float input, double threshold, double quietStep,
-                                       double& previousSlope) noexcept
-{
-    auto x = (double) input;
-
-    if (std::abs (x) < denormalLimit)
-        x = (double) state.dither * antiDenormalScale;
-
-    state.previous = state.current;
-    state.current = x;
-
-    auto& h = state.slopes;
-    for (size_t k = h.size() - 1; k > 0; --k)
-        h[k] = h[k - 1];
-    h[0] = state.current - state.previous;
-
-    const auto u = selectSlope (h);
-
-    if (state.hold > 0.0)
-        state.hold -= 0.001;
-
-    if (std::abs (x) > threshold)
-    {
-        state.smoothing = 1.0;
-        state.hold = 2.0;
-    }
-    else
-    {
-        // + 0.001 |x| / T, with 0.001 / T worked out once per block (0 when T is 0).
-        state.smoothing *= 0.999;
-        state.smoothing += quietStep * std::abs (x);
-    }
-
-    if (! (std::abs (u) > threshold) && ! (std::abs (previousSlope) > threshold))
-        state.current = state.smoothing * u + state.previous;
-
-    previousSlope = u;
-
-    if (state.hold < 1.0)
-        x = (1.0 - state.hold) * state.current + state.hold * x;
-
-    return (float) addDither (x, state.dither);
-}

@@ -10,7 +10,14 @@
     replaced by the previous one plus a smoothed slope. After a sample louder
     than T the input passes unchanged for 1000 samples, then blends back into the
     smoothed signal over the next 1000. Tiny inputs are replaced by
-    anti-denormal noise and every output carries a dither far below the signal. */
+    anti-denormal noise and every output carries a dither far below the signal.
+
+    A block is worked in chunks, each in three passes: what follows from the
+    input alone (the anti-denormal noise, the dither's generator, the
+    smoothing factor and the hold), then the one chain of steps that waits on
+    the sample before (the slopes and the smoothed sample), then the hold's
+    blend and the dither. Each sample sees the same operations as in a
+    single pass. */
 class LowLevelSmoother
 {
 public:
@@ -39,16 +46,33 @@ private:
     struct ChannelState
     {
         double current = 0.0;
-        double previous = 0.0;
         std::array<double, 6> slopes {};
         double smoothing = 1.0;
         double hold = 2.0;
         std::uint32_t dither = 0;
     };
 
-    float processSample (ChannelState& state, float input, double threshold, double quietStep, double& previousSlope) noexcept;
-    static double selectSlope (const std::array<double, 6>& slopes) noexcept;
-    static double addDither (double x, std::uint32_t& ditherState) noexcept;
+    static constexpr int chunkSize = 64;
+
+    /** One chunk's values between the passes. */
+    struct Chunk
+    {
+        double inputs[chunkSize];
+        double smoothings[chunkSize];
+        double holds[chunkSize];
+        double currents[chunkSize];
+        std::uint32_t dithers[chunkSize];
+    };
+
+    void processChunk (ChannelState& state, float* samples, int numSamples, double threshold, double quietStep,
+                       double& previousSlope) noexcept;
+    static void followInput (ChannelState& state, const float* samples, int numSamples, double threshold,
+                             double quietStep, Chunk& chunk) noexcept;
+    static void smoothSlopes (ChannelState& state, int numSamples, double threshold, double& previousSlope,
+                              Chunk& chunk) noexcept;
+    static forcedinline double selectSlope (const std::array<double, 6>& slopes) noexcept;
+    /** x plus the dither drawn from generator state s (already advanced for this sample). */
+    static double ditherWith (double x, std::uint32_t s) noexcept;
     static int binaryExponent (float x) noexcept;
 
     double sampleRate = 44100.0;

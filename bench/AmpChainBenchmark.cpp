@@ -4,6 +4,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -53,7 +56,10 @@ namespace
         juce::AudioBuffer<float> block;
         juce::MidiBuffer midi;
 
-        Rig (int inputs, bool monoInput, int transpose, float gateThresholdDb = -100.0f)
+        const int blockLength;
+
+        Rig (int inputs, bool monoInput, int transpose, float gateThresholdDb = -100.0f, int rigBlockSize = blockSize)
+            : blockLength (rigBlockSize)
         {
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputs));
@@ -62,13 +68,13 @@ namespace
             setPlain (processor, "mono-input", monoInput ? 1.0f : 0.0f);
             setPlain (processor, "input-transpose", (float) transpose);
             setPlain (processor, "gate-threshold", gateThresholdDb);
-            processor.prepareToPlay (sampleRate, blockSize);
-            block.setSize (2, blockSize);
+            processor.prepareToPlay (sampleRate, blockLength);
+            block.setSize (2, blockLength);
 
             // Let the convolutions' loader threads build their engines first.
             for (int i = 0; i < 100; ++i)
             {
-                processBlockAt (i * blockSize);
+                processBlockAt (i * blockLength);
                 juce::Thread::sleep (2);
             }
         }
@@ -76,25 +82,38 @@ namespace
         void processBlockAt (int start)
         {
             const auto& phrase = guitarMinute();
-            start %= phrase.getNumSamples() - blockSize;
+            start %= phrase.getNumSamples() - blockLength;
             for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
-                block.copyFrom (channel, 0, phrase, 0, start, blockSize);
+                block.copyFrom (channel, 0, phrase, 0, start, blockLength);
             processor.processBlock (block, midi);
         }
     };
 
-    void runMinute (benchmark::State& state, int inputs, bool monoInput, int transpose, float gateThresholdDb = -100.0f)
+    void runMinute (benchmark::State& state, int inputs, bool monoInput, int transpose, float gateThresholdDb = -100.0f,
+                    int rigBlockSize = blockSize)
     {
-        Rig rig (inputs, monoInput, transpose, gateThresholdDb);
-        const auto numBlocks = guitarMinute().getNumSamples() / blockSize;
+        Rig rig (inputs, monoInput, transpose, gateThresholdDb, rigBlockSize);
+        const auto numBlocks = guitarMinute().getNumSamples() / rigBlockSize;
 
         for (auto _ : state)
             for (int b = 0; b < numBlocks; ++b)
-                rig.processBlockAt (b * blockSize);
+                rig.processBlockAt (b * rigBlockSize);
 
         // Seconds of audio per second of processing: the real-time factor on one core.
         state.counters["realtime_factor"] = benchmark::Counter (phraseSeconds * (double) state.iterations(),
                                                                 benchmark::Counter::kIsRate);
+        // The time per sample, to compare block sizes.
+        state.counters["time_per_sample"] = benchmark::Counter ((double) numBlocks * rigBlockSize * (double) state.iterations(),
+                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    /** Every repetition's figure is kept: min, median and max give the range on a shared machine. */
+    void withRange (benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->Unit (benchmark::kMillisecond)
+            ->UseRealTime()
+            ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); })
+            ->ComputeStatistics ("max", [] (const std::vector<double>& v) { return *std::max_element (v.begin(), v.end()); });
     }
 }
 
@@ -103,10 +122,20 @@ static void AmpChainMonoInputTransposed (benchmark::State& state) { runMinute (s
 static void AmpChainStereoInput (benchmark::State& state) { runMinute (state, 2, false, 0); }
 static void AmpChainMonoInputGated (benchmark::State& state) { runMinute (state, 2, true, 0, -60.0f); }
 
-BENCHMARK (AmpChainMonoInput)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (AmpChainMonoInputTransposed)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (AmpChainStereoInput)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (AmpChainMonoInputGated)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (AmpChainMonoInput)->Apply (withRange);
+BENCHMARK (AmpChainMonoInputTransposed)->Apply (withRange);
+BENCHMARK (AmpChainStereoInput)->Apply (withRange);
+BENCHMARK (AmpChainMonoInputGated)->Apply (withRange);
+
+// The chain's cost per sample at the block sizes hosts use for low latency,
+// against 128 (the argument is the block size), with the gate off and on.
+static void AmpChainMonoInputBlocks (benchmark::State& state) { runMinute (state, 2, true, 0, -100.0f, (int) state.range (0)); }
+static void AmpChainStereoInputBlocks (benchmark::State& state) { runMinute (state, 2, false, 0, -100.0f, (int) state.range (0)); }
+static void AmpChainMonoInputGatedBlocks (benchmark::State& state) { runMinute (state, 2, true, 0, -60.0f, (int) state.range (0)); }
+
+BENCHMARK (AmpChainMonoInputBlocks)->Arg (16)->Arg (32)->Arg (128)->Apply (withRange);
+BENCHMARK (AmpChainStereoInputBlocks)->Arg (16)->Arg (32)->Arg (128)->Apply (withRange);
+BENCHMARK (AmpChainMonoInputGatedBlocks)->Arg (16)->Arg (32)->Arg (128)->Apply (withRange);
 
 /** The audio callback in which the boost switch changes: it swaps prepared model
     weights and starts a crossfade. A 128-sample block at 48 kHz lasts 2667 us. */

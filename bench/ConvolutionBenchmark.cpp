@@ -6,20 +6,30 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-// Cost per sample of the chain's convolutions at 48 kHz in 128-sample blocks,
-// on one channel: the equalisation response (805 samples at 48 kHz), the
-// cabinet (1114) and the studio room (4.4 s, split into a head and a tail),
-// next to JUCE's own convolution on the same responses for reference.
+// Cost per sample of the chain's convolutions at 48 kHz on one channel, in
+// blocks of the argument's size: the equalisation response (805 samples at
+// 48 kHz), the cabinet (1114), a cabinet four times as long (a noise decay of
+// 4096 samples) and the studio room (3 s), next to JUCE's own convolution on
+// the same responses (in 128-sample blocks) for reference.
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 128;
 
-    enum class Response { equalisation, cabinet, room };
+    enum class Response { equalisation, cabinet, longCabinet, room };
 
     juce::AudioBuffer<float> responseAt48k (Response which)
     {
+        if (which == Response::longCabinet)
+        {
+            juce::AudioBuffer<float> response (1, 4096);
+            juce::Random random (2);
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                response.setSample (0, i, (random.nextFloat() - 0.5f) * std::exp (-5.0f * (float) i / 4096.0f));
+            return response;
+        }
+
         int size = 0;
         const char* name = which == Response::equalisation ? "kestrovan_eq_wav"
                          : which == Response::cabinet      ? "cab_1_wav"
@@ -28,19 +38,19 @@ namespace
         return ImpulseResponseLoader::load (data, (size_t) size, sampleRate, true, which == Response::cabinet);
     }
 
-    juce::AudioBuffer<float> signalBlock()
+    juce::AudioBuffer<float> signalBlock (int length)
     {
-        juce::AudioBuffer<float> block (1, blockSize);
-        for (int i = 0; i < blockSize; ++i)
+        juce::AudioBuffer<float> block (1, length);
+        for (int i = 0; i < length; ++i)
             block.setSample (0, i, 0.3f * std::sin (0.031f * (float) i));
         return block;
     }
 
     /** Convolves one block per iteration and reports the time per sample. */
     template <typename Convolution>
-    void processBlocks (benchmark::State& state, Convolution& convolution)
+    void processBlocks (benchmark::State& state, Convolution& convolution, int length)
     {
-        auto block = signalBlock();
+        auto block = signalBlock (length);
         juce::dsp::AudioBlock<float> audio (block);
 
         for (auto _ : state)
@@ -49,19 +59,52 @@ namespace
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
 
-        state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+        state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * length,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
     void runOurs (benchmark::State& state, Response which)
     {
         const auto response = responseAt48k (which);
+        const auto length = (int) state.range (0);
         ImpulseResponseConvolution convolution;
-        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 1 };
+        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) length, 1 };
         convolution.prepare (spec, response.getNumSamples(), which == Response::room ? 4096 : 0,
-                             which == Response::cabinet);
+                             which == Response::cabinet || which == Response::longCabinet);
         convolution.loadResponse (response);
-        processBlocks (state, convolution);
+        processBlocks (state, convolution, length);
+    }
+
+    /** The same response in partitions of the block size alone (the engine's
+        partitioning before its partitions grew along the response). */
+    class UniformAtBlockSize
+    {
+    public:
+        UniformAtBlockSize (const juce::AudioBuffer<float>& response, int length)
+        {
+            convolution.prepare (juce::jlimit (16, 1024, juce::nextPowerOfTwo (length)), response.getNumSamples(), 1,
+                                 UniformPartitionedConvolution::Timing::immediate);
+            convolution.setResponse (0, response.getArrayOfReadPointers(), response.getNumChannels(), 0,
+                                     response.getNumSamples());
+        }
+
+        void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+        {
+            auto* samples = context.getOutputBlock().getChannelPointer (0);
+            const int sets[] { 0 };
+            float* outputs[] { samples };
+            convolution.process (0, samples, (int) context.getOutputBlock().getNumSamples(), sets, outputs, 1);
+        }
+
+    private:
+        UniformPartitionedConvolution convolution;
+    };
+
+    void runUniform (benchmark::State& state, Response which)
+    {
+        const auto length = (int) state.range (0);
+        UniformAtBlockSize convolution (responseAt48k (which), length);
+        processBlocks (state, convolution, length);
     }
 
     void runJuce (benchmark::State& state, Response which)
@@ -74,20 +117,28 @@ namespace
         convolution.loadImpulseResponse (std::move (response), sampleRate, juce::dsp::Convolution::Stereo::no,
                                          juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
         convolution.prepare (spec);
-        processBlocks (state, convolution);
+        processBlocks (state, convolution, blockSize);
     }
 }
 
 static void ConvolutionEqualisation (benchmark::State& state) { runOurs (state, Response::equalisation); }
 static void ConvolutionCabinet (benchmark::State& state) { runOurs (state, Response::cabinet); }
+static void ConvolutionLongCabinet (benchmark::State& state) { runOurs (state, Response::longCabinet); }
 static void ConvolutionRoom (benchmark::State& state) { runOurs (state, Response::room); }
+static void UniformConvolutionEqualisation (benchmark::State& state) { runUniform (state, Response::equalisation); }
+static void UniformConvolutionCabinet (benchmark::State& state) { runUniform (state, Response::cabinet); }
+static void UniformConvolutionLongCabinet (benchmark::State& state) { runUniform (state, Response::longCabinet); }
 static void JuceConvolutionEqualisation (benchmark::State& state) { runJuce (state, Response::equalisation); }
 static void JuceConvolutionCabinet (benchmark::State& state) { runJuce (state, Response::cabinet); }
 static void JuceConvolutionRoom (benchmark::State& state) { runJuce (state, Response::room); }
 
-BENCHMARK (ConvolutionEqualisation);
-BENCHMARK (ConvolutionCabinet);
-BENCHMARK (ConvolutionRoom);
+BENCHMARK (ConvolutionEqualisation)->Arg (16)->Arg (32)->Arg (128);
+BENCHMARK (ConvolutionCabinet)->Arg (16)->Arg (32)->Arg (128);
+BENCHMARK (ConvolutionLongCabinet)->Arg (16)->Arg (32)->Arg (128);
+BENCHMARK (ConvolutionRoom)->Arg (16)->Arg (32)->Arg (128);
+BENCHMARK (UniformConvolutionEqualisation)->Arg (16)->Arg (32)->Arg (128);
+BENCHMARK (UniformConvolutionCabinet)->Arg (16)->Arg (32)->Arg (128);
+BENCHMARK (UniformConvolutionLongCabinet)->Arg (16)->Arg (32)->Arg (128);
 BENCHMARK (JuceConvolutionEqualisation);
 BENCHMARK (JuceConvolutionCabinet);
 BENCHMARK (JuceConvolutionRoom);

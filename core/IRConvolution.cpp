@@ -20,7 +20,7 @@ void IRConvolution::prepare (const juce::dsp::ProcessSpec& spec)
 {
     // Stereo, whole length, not normalised: resampled and scaled by the rate ratio.
     const auto response = ImpulseResponseLoader::load (responseData, responseSize, spec.sampleRate, true, false);
-    convolution.prepare (spec, response.getNumSamples(), headSizeInSamples, false);
+    convolution.prepare (spec, response.getNumSamples(), longestPartition, false);
 
     if (response.getNumSamples() > 0)
         convolution.loadResponse (response);

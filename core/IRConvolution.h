@@ -7,9 +7,9 @@
 /** The studio-environment room: the program's output convolved with a fixed
     stereo room response, then raised by 5 dB. The response is decoded and
     resampled to the device rate while the room is prepared, so it is in
-    place from the first block on; processing allocates nothing. The room's
-    first 4096 samples run in block-sized partitions, the rest in partitions
-    of 4096 (zero latency throughout). */
+    place from the first block on; processing allocates nothing. The room
+    runs in partitions that grow from the block size along the response, to
+    at most 4096 samples (zero latency throughout). */
 class IRConvolution
 {
 public:
@@ -28,7 +28,7 @@ public:
 
     int getResponseLength() const noexcept { return convolution.getResponseLength(); }
 
-    static constexpr int headSizeInSamples = 4096;
+    static constexpr int longestPartition = 4096;
     static constexpr float roomGain = 1.7782794f; // +5 dB
 
 private:

@@ -1,45 +1,140 @@
 #include "ImpulseResponseConvolution.h"
 
+#include <cmath>
+
 namespace
 {
     /** Block-sized partitions: one transform pair per block. Bounded so that a
         host announcing huge blocks but sending small ones still runs cheaply. */
-    int headPartitionSizeFor (int maxBlockSize, int headSize) noexcept
+    int headPartitionSizeFor (int maxBlockSize, int longestPartition) noexcept
     {
-        auto size = juce::jlimit (16, 1024, juce::nextPowerOfTwo (juce::jmax (1, maxBlockSize)));
-        return headSize > 0 ? juce::jmin (size, headSize) : size;
+        const auto size = juce::jlimit (16, 1024, juce::nextPowerOfTwo (juce::jmax (1, maxBlockSize)));
+        return juce::jmin (size, longestPartition);
+    }
+
+    /** Partition sizes along a response: the head's, then each stretch's. */
+    struct PartitionPlan
+    {
+        int headPartition = 16;
+        int numLevels = 0;
+        std::array<int, ImpulseResponseConvolution::maxLevels> levelPartitions {};
+    };
+
+    // A model of this engine's costs in nanoseconds, taken from its benchmarks
+    // on a current x86-64: only the ratios matter. A pair of transforms and the
+    // window's upkeep are paid once per partition's worth of samples, a
+    // spectral product once per partition of the response.
+    double transformPairCost (int partition) noexcept
+    {
+        const auto size = 2.0 * partition;
+        return 2.0 * (25.0 + 0.07 * size * std::log2 (size)) + 0.5 * size;
+    }
+
+    double productCost (int partition) noexcept
+    {
+        return 5.0 + 0.06 * (double) AlignedFloatBuffer::alignedLength ((size_t) partition + 1);
+    }
+
+    /** Per sample: `length` samples of the response in partitions of `partition`. */
+    double stretchCost (int partition, int length) noexcept
+    {
+        const auto numPartitions = (length + partition - 1) / partition;
+        return (transformPairCost (partition) + numPartitions * productCost (partition)) / partition;
+    }
+
+    double planCost (const PartitionPlan& plan, int length) noexcept
+    {
+        const auto headEnd = plan.numLevels > 0 ? plan.levelPartitions[0] : length;
+        auto cost = stretchCost (plan.headPartition, headEnd);
+        for (int level = 0; level < plan.numLevels; ++level)
+        {
+            const auto start = plan.levelPartitions[(size_t) level];
+            const auto end = level + 1 < plan.numLevels ? plan.levelPartitions[(size_t) level + 1] : length;
+            cost += stretchCost (start, end - start);
+        }
+        return cost;
+    }
+
+    /** The cheapest plan by the model, among every choice of up to maxLevels
+        power-of-two sizes between twice the head's partition and the longest
+        allowed (a stretch in partitions of P starts P samples in, so only
+        sizes below the response's length take part). */
+    PartitionPlan planPartitions (int headPartition, int length, int longestPartition) noexcept
+    {
+        std::array<int, 16> candidates {};
+        int numCandidates = 0;
+        for (auto size = 2 * headPartition; size <= longestPartition && size < length && numCandidates < 16; size *= 2)
+            candidates[(size_t) numCandidates++] = size;
+
+        PartitionPlan best;
+        best.headPartition = headPartition;
+        auto bestCost = planCost (best, length);
+
+        for (int choice = 1; choice < (1 << numCandidates); ++choice)
+        {
+            if (__builtin_popcount ((unsigned) choice) > ImpulseResponseConvolution::maxLevels)
+                continue;
+
+            PartitionPlan plan;
+            plan.headPartition = headPartition;
+            for (int k = 0; k < numCandidates; ++k)
+                if ((choice & (1 << k)) != 0)
+                    plan.levelPartitions[(size_t) plan.numLevels++] = candidates[(size_t) k];
+
+            const auto cost = planCost (plan, length);
+            if (cost < bestCost)
+            {
+                best = plan;
+                bestCost = cost;
+            }
+        }
+        return best;
     }
 }
 
 void ImpulseResponseConvolution::prepare (const juce::dsp::ProcessSpec& spec, int maxResponseLength,
-                                          int headSizeInSamples, bool fadesResponseChanges)
+                                          int longestPartition, bool fadesResponseChanges)
 {
     maxLength = juce::jmax (1, maxResponseLength);
     maxBlockSize = juce::jmax (1, (int) spec.maximumBlockSize);
     numSets = fadesResponseChanges ? 2 : 1;
 
-    // As JUCE's convolution rounds its head: a power of two, 64 or more.
-    headSize = headSizeInSamples > 0 ? juce::jmax (64, juce::nextPowerOfTwo (headSizeInSamples)) : 0;
-    const auto split = headSize > 0 && maxLength > headSize;
+    const auto longest = longestPartition > 0 ? juce::jmax (64, juce::nextPowerOfTwo (longestPartition))
+                                              : defaultLongestPartition;
+    const auto plan = planPartitions (headPartitionSizeFor (maxBlockSize, longest), maxLength, longest);
 
-    head.prepare (headPartitionSizeFor (maxBlockSize, headSize), split ? headSize : maxLength, numSets,
-                  UniformPartitionedConvolution::Timing::immediate);
+    numLevels = plan.numLevels;
+    headLength = numLevels > 0 ? plan.levelPartitions[0] : maxLength;
+    head.prepare (plan.headPartition, headLength, numSets, UniformPartitionedConvolution::Timing::immediate);
 
-    if (split)
-        tail.prepare (headSize, maxLength - headSize, numSets, UniformPartitionedConvolution::Timing::onePartitionLate);
-    else
-        tail.release();
+    for (int level = numLevels; level < maxLevels; ++level)
+        levels[(size_t) level].release();
+
+    // From the last stretch back: each one ends where the next one starts.
+    for (int level = numLevels - 1; level >= 0; --level)
+    {
+        const auto start = plan.levelPartitions[(size_t) level];
+        levels[(size_t) level].prepare (start, levelEnd (level) - start, numSets,
+                                        UniformPartitionedConvolution::Timing::onePartitionLate);
+    }
 
     fadeLength = juce::jmax (1, (int) std::floor (fadeSeconds * spec.sampleRate));
     fadeGains.allocate ((size_t) maxBlockSize);
     previousOutput.allocate ((size_t) maxBlockSize);
-    tailOutputs.allocate (split ? AlignedFloatBuffer::alignedLength ((size_t) maxBlockSize) * 2 : 0);
+    const auto stride = AlignedFloatBuffer::alignedLength ((size_t) maxBlockSize);
+    tailOutputs.allocate (numLevels > 0 ? stride * 2 : 0);
+    levelOutputs.allocate (numLevels > 1 ? stride * 2 : 0);
 
     currentSet = 0;
     responseLength = 0;
     hasResponse = false;
     running = false;
     fadeRemaining = 0;
+}
+
+int ImpulseResponseConvolution::levelEnd (int level) const noexcept
+{
+    return level + 1 < numLevels ? levels[(size_t) level + 1].getPartitionSize() : maxLength;
 }
 
 bool ImpulseResponseConvolution::loadResponse (const juce::AudioBuffer<float>& response) noexcept
@@ -53,11 +148,13 @@ bool ImpulseResponseConvolution::loadResponse (const juce::AudioBuffer<float>& r
     const auto numChannels = juce::jmin (response.getNumChannels(), UniformPartitionedConvolution::maxChannels);
     const auto length = juce::jmin (response.getNumSamples(), maxLength);
     const auto* const* channels = response.getArrayOfReadPointers();
-    const auto headLength = tail.isPrepared() ? juce::jmin (length, headSize) : length;
-
-    head.setResponse (set, channels, numChannels, 0, headLength);
-    if (tail.isPrepared())
-        tail.setResponse (set, channels, numChannels, headSize, juce::jmax (0, length - headSize));
+    head.setResponse (set, channels, numChannels, 0, juce::jmin (length, headLength));
+    for (int level = 0; level < numLevels; ++level)
+    {
+        const auto start = levels[(size_t) level].getPartitionSize();
+        levels[(size_t) level].setResponse (set, channels, numChannels, start,
+                                            juce::jmax (0, juce::jmin (length, levelEnd (level)) - start));
+    }
 
     currentSet = set;
     responseLength = numChannels > 0 ? length : 0;
@@ -69,7 +166,8 @@ bool ImpulseResponseConvolution::loadResponse (const juce::AudioBuffer<float>& r
 void ImpulseResponseConvolution::reset() noexcept
 {
     head.reset();
-    tail.reset();
+    for (auto& level : levels)
+        level.reset();
     fadeRemaining = 0;
     running = false;
 }
@@ -118,15 +216,14 @@ void ImpulseResponseConvolution::processChunk (const juce::dsp::AudioBlock<float
         auto* samples = block.getChannelPointer ((size_t) channel) + start;
         float* outputs[] { samples, previousOutput.data() };
 
-        if (tail.isPrepared())
+        if (numLevels > 0)
         {
-            // The tail reads the input before the head overwrites it.
-            float* tailResults[] { tailOutputs.data(), tailOutputs.data() + tailStride };
-            tail.process (channel, samples, numSamples, sets, tailResults, numListedSets);
+            // The stretches read the input before the head overwrites it.
+            processLevels (channel, samples, numSamples, sets, numListedSets);
             head.process (channel, samples, numSamples, sets, outputs, numListedSets);
 
             for (int k = 0; k < numListedSets; ++k)
-                juce::FloatVectorOperations::add (outputs[k], tailResults[k], numSamples);
+                juce::FloatVectorOperations::add (outputs[k], tailOutputs.data() + (size_t) k * tailStride, numSamples);
         }
         else
         {
@@ -139,6 +236,23 @@ void ImpulseResponseConvolution::processChunk (const juce::dsp::AudioBlock<float
 
     if (fading)
         fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
+}
+
+void ImpulseResponseConvolution::processLevels (int channel, const float* input, int numSamples, const int* sets,
+                                                int numListedSets) noexcept
+{
+    const auto stride = AlignedFloatBuffer::alignedLength ((size_t) maxBlockSize);
+    float* sums[] { tailOutputs.data(), tailOutputs.data() + stride };
+    float* results[] { levelOutputs.data(), levelOutputs.data() + stride };
+
+    levels[0].process (channel, input, numSamples, sets, sums, numListedSets);
+
+    for (int level = 1; level < numLevels; ++level)
+    {
+        levels[(size_t) level].process (channel, input, numSamples, sets, results, numListedSets);
+        for (int k = 0; k < numListedSets; ++k)
+            juce::FloatVectorOperations::add (sums[k], results[k], numSamples);
+    }
 }
 
 void ImpulseResponseConvolution::applyFade (float* current, const float* previous, int numSamples) noexcept

@@ -5,6 +5,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 /** Zero-latency convolution of up to two channels with an impulse response of
     one or two channels, for the audio thread.
 
@@ -15,20 +17,27 @@
     after prepare(): the response is transformed where it is loaded, not on a
     loader thread, so it is in place the moment loadResponse() returns.
 
-    A long response is split: its head (headSize samples) runs in partitions
-    of the block size, the rest in partitions of headSize, which are computed
-    once per headSize samples and arrive exactly in time. */
+    The response is cut into partitions that grow along it: its head runs in
+    partitions of the block size, transformed with every block so that the
+    output has no latency; behind it come up to maxLevels stretches, each in
+    partitions of its own size P that start P samples into the response, so
+    that each stretch's partitions, computed once per P samples as soon as P
+    input samples have arrived, land exactly in time. The sizes are chosen at
+    prepare() for the response length and block size, by a cost model of the
+    transforms and the spectral products: short blocks with a long response
+    then cost little more per sample than long blocks. */
 class ImpulseResponseConvolution
 {
 public:
     ImpulseResponseConvolution() = default;
 
     /** Makes room for responses of up to maxResponseLength samples at this
-        spec. headSize 0 runs the whole response in block-sized partitions.
+        spec. longestPartition limits the partition size (a power of two, 64 or
+        more; 0 leaves the choice to the engine).
         fadesResponseChanges keeps room to run two responses side by side for
         the crossfade. Forgets the response (the signal passes unchanged until
         one is loaded). Allocates: not for the audio thread. */
-    void prepare (const juce::dsp::ProcessSpec& spec, int maxResponseLength, int headSizeInSamples,
+    void prepare (const juce::dsp::ProcessSpec& spec, int maxResponseLength, int longestPartition,
                   bool fadesResponseChanges);
 
     /** Uses this response from the next sample on (1 or 2 channels; samples
@@ -52,15 +61,25 @@ public:
 
     int getHeadPartitionSize() const noexcept { return head.getPartitionSize(); }
 
+    /** The stretches behind the head, and the partition size of each (it is also where the stretch starts). */
+    int getNumLevels() const noexcept { return numLevels; }
+    int getLevelPartitionSize (int level) const noexcept { return levels[(size_t) level].getPartitionSize(); }
+
     static constexpr double fadeSeconds = 0.05;
+    static constexpr int maxLevels = 4;
+    static constexpr int defaultLongestPartition = 8192;
 
 private:
     void processChunk (const juce::dsp::AudioBlock<float>& block, size_t start, int numSamples) noexcept;
     void applyFade (float* current, const float* previous, int numSamples) noexcept;
 
+    int levelEnd (int level) const noexcept;
+    void processLevels (int channel, const float* input, int numSamples, const int* sets, int numListedSets) noexcept;
+
     UniformPartitionedConvolution head;
-    UniformPartitionedConvolution tail;
-    int headSize = 0;
+    std::array<UniformPartitionedConvolution, maxLevels> levels;
+    int numLevels = 0;
+    int headLength = 0;
     int maxLength = 0;
     int maxBlockSize = 0;
     int numSets = 1;
@@ -74,6 +93,7 @@ private:
     AlignedFloatBuffer fadeGains;
     AlignedFloatBuffer previousOutput;
     AlignedFloatBuffer tailOutputs;
+    AlignedFloatBuffer levelOutputs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImpulseResponseConvolution)
 };

@@ -243,3 +243,141 @@ TEST (AdaptiveNoiseGate, ABypassedContextLeavesTheSignalAlone)
     for (int i = 0; i < 64; ++i)
         EXPECT_EQ (buffer.getSample (0, i), original.getSample (0, i));
 }
+
+namespace
+{
+    /** The detector one sample at a time through JUCE's IIR and ballistics
+        filters, as the gate ran before it worked a block at a time. */
+    class PerSampleDetector
+    {
+    public:
+        /** lawOf: a gate whose gain law (unchanged by the block form) this one applies. */
+        PerSampleDetector (const juce::dsp::ProcessSpec& spec, const AdaptiveNoiseGate& lawOf)
+            : sampleRate (spec.sampleRate), law (lawOf)
+        {
+            using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+            *highPassCoefficients = Design::makeHighPass (sampleRate, 300.0f);
+            *lowPassCoefficients = Design::makeLowPass (sampleRate, 3000.0f);
+
+            for (auto* filter : { &rms, &fast, &slow, &envelope })
+                filter->prepare (spec);
+            for (auto* filter : { &rms, &fast, &slow })
+                filter->setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
+            rms.setAttackTime (0.0f);
+            rms.setReleaseTime (50.0f);
+            for (auto* filter : { &fast, &slow })
+            {
+                const auto time = filter == &fast ? AdaptiveNoiseGate::fastTimeMs : AdaptiveNoiseGate::slowTimeMs;
+                filter->setAttackTime (time);
+                filter->setReleaseTime (time);
+            }
+            envelope.setAttackTime (5.0f);
+            envelope.setReleaseTime (250.0f);
+            decay = (float) std::exp (-1000.0 / (AdaptiveNoiseGate::variabilityDecayTimeMs * sampleRate));
+        }
+
+        /** The gains of one block, into gains[channel][sample]. */
+        void detect (const juce::AudioBuffer<float>& block, std::vector<std::vector<float>>& gains)
+        {
+            const auto numChannels = block.getNumChannels();
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                {
+                    const auto x = block.getSample (channel, i);
+                    const auto f = fast.processSample (channel, x), s = slow.processSample (channel, x);
+                    auto v = juce::jlimit (0.0f, 1.0f, std::abs ((s > 0.0f ? f / s : 1.0f) - 1.0f));
+                    if (smoothed[(size_t) channel] > v)
+                        v = v * (1.0f - decay) + smoothed[(size_t) channel] * decay;
+                    smoothed[(size_t) channel] = v;
+                }
+
+            const auto m = numChannels == 1 ? smoothed[0] : 0.5f * (smoothed[0] + smoothed[1]);
+            envelope.setReleaseTime ((1.0f - m) * AdaptiveNoiseGate::longestReleaseMs + m * AdaptiveNoiseGate::shortestReleaseMs);
+
+            gains.assign ((size_t) numChannels, std::vector<float> ((size_t) block.getNumSamples()));
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                {
+                    const auto band = lowPass[(size_t) channel].processSample (highPass[(size_t) channel].processSample (block.getSample (channel, i)));
+                    const auto level = envelope.processSample (channel, rms.processSample (channel, band));
+                    gains[(size_t) channel][(size_t) i] = law.computeGain (level);
+                }
+
+            for (auto* filters : { &highPass, &lowPass })
+                for (auto& filter : *filters)
+                    filter.snapToZero();
+        }
+
+    private:
+        double sampleRate;
+        const AdaptiveNoiseGate& law;
+        float decay = 0.0f;
+        juce::dsp::IIR::Coefficients<float>::Ptr highPassCoefficients = new juce::dsp::IIR::Coefficients<float> (1, 0, 0, 1, 0, 0);
+        juce::dsp::IIR::Coefficients<float>::Ptr lowPassCoefficients = new juce::dsp::IIR::Coefficients<float> (1, 0, 0, 1, 0, 0);
+        std::array<juce::dsp::IIR::Filter<float>, 2> highPass { juce::dsp::IIR::Filter<float> (highPassCoefficients),
+                                                                juce::dsp::IIR::Filter<float> (highPassCoefficients) };
+        std::array<juce::dsp::IIR::Filter<float>, 2> lowPass { juce::dsp::IIR::Filter<float> (lowPassCoefficients),
+                                                               juce::dsp::IIR::Filter<float> (lowPassCoefficients) };
+        juce::dsp::BallisticsFilter<float> rms, fast, slow, envelope;
+        std::array<float, 2> smoothed {};
+    };
+
+    /** Plucks that ring out into quiet noise, silence, and a burst: the gate opens, closes and adapts. */
+    float gateTestSample (int channel, int i, juce::Random& random)
+    {
+        const auto noise = 0.002f * (random.nextFloat() * 2.0f - 1.0f);
+        const auto note = i % 24000;
+        const auto pluck = 0.5f * std::exp (-(float) note / 3000.0f) * std::sin (0.05f * (float) (note * (channel + 1)));
+        return (i / 24000) % 4 == 3 ? (i % 5000 < 20 ? 0.9f : 0.0f) : pluck + noise;
+    }
+}
+
+TEST (AdaptiveNoiseGate, BlockDetectionGivesTheGainsOfThePerSampleFilters)
+{
+    struct Case { double sampleRate; int channels; int maxBlock; int blockSize; float thresholdDb; float ratio; };
+    const Case cases[] = {
+        { 48000.0, 1, 128, 128, -60.0f, 10.0f },
+        { 48000.0, 2, 512, 333, -40.0f, 10.0f },
+        { 44100.0, 1, 64, 7, -50.0f, 3.5f },
+        { 96000.0, 2, 16, 16, -30.0f, 10.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.sampleRate << " Hz, " << c.channels << " channels, blocks of " << c.blockSize);
+        const juce::dsp::ProcessSpec spec { c.sampleRate, (juce::uint32) c.maxBlock, (juce::uint32) c.channels };
+        AdaptiveNoiseGate gate;
+        configureAsInputStage (gate, spec, c.thresholdDb);
+        gate.setRatio (c.ratio);
+        AdaptiveNoiseGate law;
+        law.setThreshold (c.thresholdDb);
+        law.setRatio (c.ratio);
+        PerSampleDetector reference (spec, law);
+
+        juce::Random random (3);
+        juce::AudioBuffer<float> buffer (c.channels, c.blockSize);
+        std::vector<std::vector<float>> expected;
+        int closedSamples = 0;
+
+        for (int start = 0; start < 4 * 24000; start += c.blockSize)
+        {
+            for (int channel = 0; channel < c.channels; ++channel)
+                for (int i = 0; i < c.blockSize; ++i)
+                    buffer.setSample (channel, i, gateTestSample (channel, start + i, random));
+
+            reference.detect (buffer, expected);
+            detect (gate, buffer);
+
+            for (int channel = 0; channel < c.channels; ++channel)
+                for (int i = 0; i < c.blockSize; ++i)
+                {
+                    const auto want = expected[(size_t) channel][(size_t) i];
+                    closedSamples += want < 0.5f ? 1 : 0;
+                    // The same operations in the same order: the same gains, to the bit where nothing contracts them.
+                    ASSERT_NEAR (gate.getGain (channel, i), want, 1.0e-6f * want + 1.0e-30f)
+                        << "channel " << channel << ", sample " << start + i;
+                }
+        }
+        EXPECT_GT (closedSamples, 0) << "the gate closed somewhere";
+    }
+}

@@ -111,6 +111,7 @@ TEST (ImpulseResponseConvolution, MatchesADirectConvolutionAtEveryBlockSizeAndRa
         std::vector<ResponseCase> cases;
         cases.push_back ({ "equalisation", embeddedResponse (BinaryData::kestrovan_eq_wav, BinaryData::kestrovan_eq_wavSize, rate, false), 0, 5000 });
         cases.push_back ({ "cabinet", embeddedResponse (BinaryData::cab_1_wav, BinaryData::cab_1_wavSize, rate, true), 0, 5000 });
+        cases.push_back ({ "long cabinet", longResponse (4096), 0, 12000 });
         cases.push_back ({ "head and tail", longResponse (10000), 4096, 16000 });
 
         for (const auto& responseCase : cases)
@@ -118,7 +119,7 @@ TEST (ImpulseResponseConvolution, MatchesADirectConvolutionAtEveryBlockSizeAndRa
             const auto input = noise (2, responseCase.inputLength, 3);
             const auto reference = directConvolution (input, responseCase.response);
 
-            for (int blockSize : { 1, 7, 64, 128, 1000 })
+            for (int blockSize : { 1, 7, 16, 32, 64, 128, 1000 })
             {
                 SCOPED_TRACE (::testing::Message() << responseCase.name << " at " << rate << " Hz, blocks of " << blockSize);
                 ImpulseResponseConvolution convolution;
@@ -152,42 +153,45 @@ TEST (ImpulseResponseConvolution, AMonoResponseServesBothChannelsAndFurtherChann
 TEST (ImpulseResponseConvolution, ANewResponseFadesInOverFiftyMillisecondsAndThenRunsAlone)
 {
     constexpr double rate = 48000.0;
-    constexpr int blockSize = 128;
-    const auto first = embeddedResponse (BinaryData::cab_1_wav, BinaryData::cab_1_wavSize, rate, true);
-    const auto second = embeddedResponse (BinaryData::cab_2_wav, BinaryData::cab_2_wavSize, rate, true);
-
-    ImpulseResponseConvolution convolution;
-    convolution.prepare ({ rate, (juce::uint32) blockSize, 1 }, first.getNumSamples(), 0, true);
-    ASSERT_TRUE (convolution.loadResponse (first));
-    EXPECT_FALSE (convolution.isFading()) << "nothing runs yet: no fade";
-
-    const auto input = noise (1, 12000, 4);
-    const auto withFirst = directConvolution (input, first);
-    const auto withSecond = directConvolution (input, second);
-    const auto switchAt = 20 * blockSize;
-    const auto fadeLength = (int) (0.05 * rate);
-
-    Signal before { std::vector<float> (input[0].begin(), input[0].begin() + switchAt) };
-    const auto start = convolveInBlocks (convolution, before, blockSize);
-
-    ASSERT_TRUE (convolution.loadResponse (second));
-    EXPECT_TRUE (convolution.isFading());
-    EXPECT_FALSE (convolution.loadResponse (first)) << "a second change waits for the fade";
-
-    Signal after { std::vector<float> (input[0].begin() + switchAt, input[0].end()) };
-    const auto rest = convolveInBlocks (convolution, after, blockSize);
-    EXPECT_FALSE (convolution.isFading());
-
-    double worst = 0.0;
-    for (int i = 0; i < (int) after[0].size(); ++i)
+    for (int blockSize : { 16, 128 })
     {
-        const auto n = (size_t) (switchAt + i);
-        const auto oldWeight = i < fadeLength ? (double) (fadeLength - i - 1) / fadeLength : 0.0;
-        const auto expected = oldWeight * withFirst[0][n] + (1.0 - oldWeight) * withSecond[0][n];
-        worst = std::max (worst, std::abs (rest[0][(size_t) i] - expected));
+        SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
+        const auto first = embeddedResponse (BinaryData::cab_1_wav, BinaryData::cab_1_wavSize, rate, true);
+        const auto second = embeddedResponse (BinaryData::cab_2_wav, BinaryData::cab_2_wavSize, rate, true);
+
+        ImpulseResponseConvolution convolution;
+        convolution.prepare ({ rate, (juce::uint32) blockSize, 1 }, first.getNumSamples(), 0, true);
+        ASSERT_TRUE (convolution.loadResponse (first));
+        EXPECT_FALSE (convolution.isFading()) << "nothing runs yet: no fade";
+
+        const auto input = noise (1, 12000, 4);
+        const auto withFirst = directConvolution (input, first);
+        const auto withSecond = directConvolution (input, second);
+        const auto switchAt = 20 * blockSize;
+        const auto fadeLength = (int) (0.05 * rate);
+
+        Signal before { std::vector<float> (input[0].begin(), input[0].begin() + switchAt) };
+        const auto start = convolveInBlocks (convolution, before, blockSize);
+
+        ASSERT_TRUE (convolution.loadResponse (second));
+        EXPECT_TRUE (convolution.isFading());
+        EXPECT_FALSE (convolution.loadResponse (first)) << "a second change waits for the fade";
+
+        Signal after { std::vector<float> (input[0].begin() + switchAt, input[0].end()) };
+        const auto rest = convolveInBlocks (convolution, after, blockSize);
+        EXPECT_FALSE (convolution.isFading());
+
+        double worst = 0.0;
+        for (int i = 0; i < (int) after[0].size(); ++i)
+        {
+            const auto n = (size_t) (switchAt + i);
+            const auto oldWeight = i < fadeLength ? (double) (fadeLength - i - 1) / fadeLength : 0.0;
+            const auto expected = oldWeight * withFirst[0][n] + (1.0 - oldWeight) * withSecond[0][n];
+            worst = std::max (worst, std::abs (rest[0][(size_t) i] - expected));
+        }
+        EXPECT_LT (worst, 1.0e-5);
+        EXPECT_LT (errorDecibels (start, { std::vector<float> (withFirst[0].begin(), withFirst[0].begin() + switchAt) }), -100.0);
     }
-    EXPECT_LT (worst, 1.0e-5);
-    EXPECT_LT (errorDecibels (start, { std::vector<float> (withFirst[0].begin(), withFirst[0].begin() + switchAt) }), -100.0);
 }
 
 TEST (ImpulseResponseConvolution, ResetForgetsThePastAndLoadingAndProcessingAllocateNothing)
