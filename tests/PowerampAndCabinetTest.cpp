@@ -68,7 +68,7 @@ TEST (CabinetStage, ResponsesAreResampledToTheProcessingRate)
 {
     juce::WavAudioFormat format;
     struct Case { double rate; int frames; };
-    for (const auto& c : { Case { 44100.0, 1024 }, Case { 48000.0, 1114 }, Case { 96000.0, 2229 } })
+    for (const auto& c : { Case { 44100.0, 2048 }, Case { 48000.0, 2229 }, Case { 96000.0, 4458 } })
     {
         juce::AudioBuffer<float> response;
         DualIRConvolution::decodeImpulseResponse (BinaryData::cab_1_wav, (size_t) BinaryData::cab_1_wavSize,

@@ -266,7 +266,7 @@ TEST (ResourceTable, StompKnobCapLooksTheSameAtEveryAngle)
 TEST (ResourceTable, AudioResourcesHaveTheirFormats)
 {
     struct Case { const char* name; int channels, minFrames, maxFrames; };
-    const Case cases[] = { { "cab_1_wav", 1, 1024, 1024 }, { "cab_2_wav", 1, 1024, 1024 },
+    const Case cases[] = { { "cab_1_wav", 1, 2048, 2048 }, { "cab_2_wav", 1, 2048, 2048 },
                            { "kestrovan_eq_wav", 2, 740, 740 }, { "metronome_click_wav", 2, 3007, 3007 },
                            { "STUDIO_ENV_wav", 2, 2 * 44100, 6 * 44100 } };
 
@@ -285,7 +285,7 @@ TEST (ResourceTable, CabinetsAreEnergyMatchedAlignedAndSoundLikeCabinets)
 {
     const auto first = audioNamed ("cab_1_wav").samples, second = audioNamed ("cab_2_wav").samples;
     EXPECT_NEAR (energy (first, 0), energy (second, 0), 0.01 * energy (first, 0));
-    EXPECT_NEAR (first.findMinMax (0, 0, 64).getEnd(), first.findMinMax (0, 0, 1024).getEnd(), 1.0e-6)
+    EXPECT_NEAR (first.findMinMax (0, 0, 64).getEnd(), first.findMinMax (0, 0, first.getNumSamples()).getEnd(), 1.0e-6)
         << "the first cabinet's peak is not at its start";
 
     for (const auto* cabinet : { &first, &second })
@@ -298,16 +298,40 @@ TEST (ResourceTable, CabinetsAreEnergyMatchedAlignedAndSoundLikeCabinets)
     }
 
     // Blending half and half must not dip against either response anywhere that matters.
-    juce::AudioBuffer<float> blend (1, 1024);
-    blend.copyFrom (0, 0, first, 0, 0, 1024);
+    // Below 1 kHz the responses are smooth and are compared frequency by frequency;
+    // above it each has its own narrow notches (cone, microphone, cabinet), so the
+    // blend is compared with them in third-octave bands, as the ear hears the tone.
+    const auto length = std::min (first.getNumSamples(), second.getNumSamples());
+    juce::AudioBuffer<float> blend (1, length);
+    blend.copyFrom (0, 0, first, 0, 0, length);
     blend.applyGain (0.5f);
-    blend.addFrom (0, 0, second, 0, 0, 1024, 0.5f);
+    blend.addFrom (0, 0, second, 0, 0, length, 0.5f);
+    const auto bandPower = [] (const juce::AudioBuffer<float>& ir, double centre)
+    {
+        double sum = 0.0;
+        const int points = 48;
+        for (int i = 0; i < points; ++i)
+        {
+            const auto f = centre * std::pow (2.0, (i + 0.5) / points / 3.0 - 1.0 / 6.0);
+            sum += std::pow (10.0, responseDb (ir, 0, f, 44100.0) / 10.0);
+        }
+        return sum / points;
+    };
     for (double f = 80.0; f < 5000.0; f *= 1.25)
     {
-        const auto a = std::pow (10.0, responseDb (first, 0, f, 44100.0) / 20.0);
-        const auto b = std::pow (10.0, responseDb (second, 0, f, 44100.0) / 20.0);
-        EXPECT_GT (responseDb (blend, 0, f, 44100.0), 20.0 * std::log10 (std::sqrt ((a * a + b * b) / 2.0)) - 1.5)
-            << "blend dips at " << f << " Hz";
+        if (f < 1000.0)
+        {
+            const auto a = std::pow (10.0, responseDb (first, 0, f, 44100.0) / 20.0);
+            const auto b = std::pow (10.0, responseDb (second, 0, f, 44100.0) / 20.0);
+            EXPECT_GT (responseDb (blend, 0, f, 44100.0), 20.0 * std::log10 (std::sqrt ((a * a + b * b) / 2.0)) - 1.5)
+                << "blend dips at " << f << " Hz";
+        }
+        else
+        {
+            const auto powerMean = (bandPower (first, f) + bandPower (second, f)) / 2.0;
+            EXPECT_GT (10.0 * std::log10 (bandPower (blend, f)), 10.0 * std::log10 (powerMean) - 1.5)
+                << "blend dips in the third octave around " << f << " Hz";
+        }
     }
 }
 

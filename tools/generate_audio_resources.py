@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Generates the embedded audio resources of Kestrovan.
 
-  cab_1.wav, cab_2.wav   two guitar-cabinet impulse responses (mono, 1024 frames)
+  cab_1.wav, cab_2.wav   two miked guitar-cabinet impulse responses (mono, 2048 frames),
+                         made by tools/cabinet_model.py from a physical description
   kestrovan_eq.wav       the preamp's fixed equalisation response (stereo, 740 frames)
   STUDIO_ENV.wav         the studio room of the standalone program (stereo, ~3 s)
   metronome_click.wav    the metronome click (stereo, 3007 frames)
@@ -9,10 +10,15 @@
 All files are 24-bit PCM at 44100 Hz.  Everything is computed from fixed
 parameters and fixed random seeds, so the output is the same on every run.
 
+The cabinets are played through tests/data/cabinet_riff.wav (an amplified riff,
+written with --test-riff) to hold the level the chain plays at: see make_cabinet.
+
 Usage:
   generate_audio_resources.py [--out DIR]     write the files (default resources/audio)
   generate_audio_resources.py --check [DIR]   regenerate in memory and compare with DIR
   generate_audio_resources.py --report        print measurements of the designs
+  generate_audio_resources.py --test-riff     write tests/data/cabinet_riff.wav
+  generate_audio_resources.py --plot FILE     plot the cabinets (needs python3-matplotlib)
 """
 
 import argparse
@@ -100,13 +106,17 @@ def bin_freqs():
 
 # ---------------------------------------------------------------- cabinets
 
-CAB_LENGTH = 1024
-CAB_ONSET = 6          # samples of silence before the response, the same for both cabinets
-CAB_ENERGY = 0.30      # sum of squares of each response, so the two are energy-matched
+import cabinet_model  # noqa: E402  (tools/, beside this file)
 
-# Each cabinet: (resonance Hz, dB, Q), low-mid features, presence peaks,
-# roll-off (Butterworth order, Hz), plus a seeded cone-breakup ripple.
-CABINETS = {
+CAB_LENGTH = 2048      # 46 ms at 44.1 kHz; 2229 samples at 48 kHz
+CAB_ENERGY = 0.30      # sum of squares of each response, so the two are energy-matched
+RIFF_PATH = os.path.join(HERE, "..", "tests", "data", "cabinet_riff.wav")
+
+# The voicing of each cabinet: the broad curve its miked response is brought
+# to (resonance Hz, dB, Q), low-mid features, presence peaks, roll-off
+# (Butterworth order, Hz), and a seeded gentle ripple. These are the tonal
+# balances the product's cabinets have always had, so presets keep their tone.
+VOICINGS = {
     "cab_1": dict(  # closed-back 2x12 with vintage-style speakers: round lows, warm mids, smooth top
         highpass=(2, 60), resonance=(90, 6.0, 1.4),
         shape=[(220, 2.0, 0.8), (500, -3.5, 1.0), (1200, 1.0, 1.4)],
@@ -119,10 +129,56 @@ CABINETS = {
         lowpass=[(4, 5800), (4, 7000)], ripple=(2.2, 23)),
 }
 
+# The physical description of each miked cabinet (see cabinet_model.py):
+# speaker (resonance Hz and Q, subsonic corner, presence, cone break-up modes
+# as (peak Hz, Q, notch Hz, Q), voice-coil roll-off), cone geometry (radius,
+# depth, dust-cap resonance, rings as (fraction of the radius, weight,
+# decoupling corner)), microphone (distance, offset from the cone's centre,
+# angle, capsule corner and presence), cabinet (baffle edges as (distance,
+# diffraction strength), box depth, back-wall reflection, neighbouring
+# speakers as (spacing, level)), the box's standing waves (Hz, Q, level),
+# and the diffuse box/room decay (level, 60 dB decay time, seed).
+CONE_RINGS = [(0.0, 1.0, None), (0.35, 0.8, 6000.0), (0.65, 0.8, 3000.0), (0.92, 0.8, 1500.0)]
+CABINETS = {
+    "cab_1": dict(  # 2x12, dynamic microphone 2.5 cm off the grille, 5 cm off the cap, 15 degrees
+        resonance=(88.0, 2.2), subsonic=50.0, presence=(2100.0, 6.0, 1.2),
+        voicing=[(700.0, -6.0, 0.8)],
+        modes=[(1250.0, 5.0, 1500.0, 30.0), (1850.0, 5.0, 2200.0, 30.0), (2800.0, 6.0, 3350.0, 30.0),
+               (4100.0, 6.0, 4800.0, 25.0)],
+        rolloff=6200.0,
+        cone_radius=0.125, cone_depth=0.045, cap_resonance=3600.0, rings=CONE_RINGS,
+        mic_distance=0.025, mic_offset=0.05, mic_angle=15.0,
+        capsule_corner=9000.0, capsule_presence=(4500.0, 6.0, 0.9),
+        edges=[(0.16, 0.6), (0.22, 0.5)], box_depth=0.26, back_wall=0.08, neighbours=[(0.31, 0.3)],
+        box_modes=[(330.0, 12.0, 0.04), (560.0, 14.0, 0.03)],
+        diffuse=0.012, decay_time=0.022, seed=11, lead_samples=6.0),
+    "cab_2": dict(  # 4x12, dynamic microphone 5 cm off the grille, 7 cm off the cap, 30 degrees
+        resonance=(110.0, 1.6), subsonic=65.0, presence=(3100.0, 8.0, 1.3),
+        voicing=[(750.0, -8.0, 0.8)],
+        modes=[(1400.0, 5.0, 1700.0, 30.0), (1950.0, 5.0, 2300.0, 30.0), (3000.0, 6.0, 3600.0, 30.0),
+               (4300.0, 6.0, 5100.0, 25.0), (5600.0, 6.0, 6400.0, 20.0)],
+        rolloff=7200.0,
+        cone_radius=0.125, cone_depth=0.05, cap_resonance=4400.0, rings=CONE_RINGS,
+        mic_distance=0.05, mic_offset=0.07, mic_angle=30.0,
+        capsule_corner=10000.0, capsule_presence=(4500.0, 6.0, 0.9),
+        edges=[(0.12, 0.6), (0.36, 0.5)], box_depth=0.35, back_wall=0.08,
+        neighbours=[(0.36, 0.35), (0.36, 0.35), (0.51, 0.25)],
+        box_modes=[(245.0, 12.0, 0.04), (480.0, 14.0, 0.03)],
+        # The microphone is time-aligned with the first cabinet's (as for a
+        # blend of two miked cabinets), so a blend of the two stays full.
+        diffuse=0.012, decay_time=0.022, seed=23, lead_samples=4.5),
+}
+
+# The level the chain plays tests/data/cabinet_riff.wav at through each
+# cabinet (RMS in dB of the riff convolved with the response normalised as
+# the plug-in normalises it, to 0.125 of unit energy), measured with the
+# 1024-sample responses of earlier versions: the new responses keep it.
+CAB_LOUDNESS_DB = {"cab_1": -28.085, "cab_2": -30.870}
+
 
 def cone_ripple(freqs, depth_db, seed):
-    """Smooth random ripple between 1.5 and 7 kHz: the irregular peaks and dips of a
-    real cone's break-up.  Built from a few seeded bumps so it is reproducible."""
+    """Smooth random ripple between 1.5 and 7 kHz.  Built from a few seeded bumps so
+    it is reproducible."""
     rng = np.random.default_rng(seed)
     ripple_db = np.zeros_like(freqs)
     centres = np.exp(rng.uniform(np.log(1500), np.log(7000), 9))
@@ -134,7 +190,8 @@ def cone_ripple(freqs, depth_db, seed):
     return 10 ** (ripple_db / 20)
 
 
-def cabinet_magnitude(design, seed_offset=0):
+def cabinet_magnitude(design):
+    """The broad voicing curve on the construction grid."""
     freqs = bin_freqs()
     filters = [biquad_peak(*design["resonance"])]
     filters += [biquad_peak(*p) for p in design["shape"]]
@@ -148,13 +205,60 @@ def cabinet_magnitude(design, seed_offset=0):
     return mag
 
 
+def read_riff():
+    with open(RIFF_PATH, "rb") as f:
+        _, _, _, ints = read_wav_ints(f.read())
+    return ints[:, 0] / FULL_SCALE_24
+
+
+def chain_loudness_db(ir, riff):
+    """RMS (dB) of the riff through the response as the plug-in loads it."""
+    normalised = ir * 0.125 / np.sqrt(np.sum(ir ** 2))
+    out = signal.fftconvolve(riff, normalised)[:len(riff)]
+    return 10 * np.log10(np.mean(out ** 2))
+
+
+def cabinet_with_trim(name, trim_db):
+    """The response with the voicing's broad mid band (250 Hz - 1 kHz, where
+    an amplified guitar has most of its energy) trimmed by trim_db."""
+    voicing = cabinet_magnitude(VOICINGS[name]) * magnitude_of([biquad_peak(500, trim_db, 0.5)], bin_freqs())
+    return cabinet_model.response(CABINETS[name], CAB_LENGTH, voicing)
+
+
 def make_cabinet(name):
-    mag = cabinet_magnitude(CABINETS[name])
-    ir = minimum_phase_from_magnitude(mag)[:CAB_LENGTH - CAB_ONSET]
-    ir = fade_tail(ir, 320)
-    ir = np.concatenate([np.zeros(CAB_ONSET), ir])
+    """The miked response, its mid trim found (by bisection) so the chain
+    plays the test riff at the level of earlier versions."""
+    riff = read_riff()
+    low, high = -6.0, 6.0
+    for _ in range(14):
+        trim = 0.5 * (low + high)
+        if chain_loudness_db(cabinet_with_trim(name, trim), riff) > CAB_LOUDNESS_DB[name]:
+            high = trim
+        else:
+            low = trim
+    ir = cabinet_with_trim(name, 0.5 * (low + high))
     ir *= np.sqrt(CAB_ENERGY / np.sum(ir ** 2))
     return ir[:, None]
+
+
+def earlier_cabinet(name):
+    """The 1024-sample response of earlier versions: the voicing alone,
+    minimum phase, for comparison plots."""
+    ir = minimum_phase_from_magnitude(cabinet_magnitude(VOICINGS[name]))[:1024 - 6]
+    ir = np.concatenate([np.zeros(6), fade_tail(ir, 320)])
+    return ir * np.sqrt(CAB_ENERGY / np.sum(ir ** 2))
+
+
+def make_test_riff():
+    """1.5 s of the differently made riff (tools/amp_model/riff.py) through
+    the reference amplifier (clean model, gain 0.7, the plug-in's -4 dB
+    output gain): what a cabinet is played with."""
+    sys.path.insert(0, os.path.join(HERE, "amp_model"))
+    from reference_amp import ReferenceAmp
+    from riff import make_riff
+    di = 0.5 * make_riff(11, 1.5)
+    out = ReferenceAmp("FLAT").process(di, 0.7) * 10 ** (-4 / 20)
+    return out[:, None]
 
 
 # ---------------------------------------------------------------- preamp equalisation
@@ -326,16 +430,23 @@ def report():
     c1, c2 = make_cabinet("cab_1")[:, 0], make_cabinet("cab_2")[:, 0]
     freqs = np.fft.rfftfreq(FFT_SIZE, 1 / RATE)
     h1, h2 = np.fft.rfft(c1, FFT_SIZE), np.fft.rfft(c2, FFT_SIZE)
-    for label, h in (("cab_1", h1), ("cab_2", h2)):
+    riff = read_riff()
+    for label, c, h in (("cab_1", c1, h1), ("cab_2", c2, h2)):
         db = 20 * np.log10(np.abs(h) + 1e-12)
         low = (freqs > 50) & (freqs < 250)
         pres = (freqs > 1500) & (freqs < 5000)
         ref = np.median(db[(freqs > 300) & (freqs < 1500)])
-        print(f"{label}: energy {np.sum((c1 if label == 'cab_1' else c2) ** 2):.3f}  "
-              f"low peak {freqs[low][np.argmax(db[low])]:.0f} Hz ({db[low].max() - ref:+.1f} dB)  "
+        _, _, spread, notches = cabinet_model.fine_structure(c)
+        print(f"{label}: {len(c)} frames, energy {np.sum(c ** 2):.3f}, peak {np.max(np.abs(c)):.2f} at sample "
+              f"{int(np.argmax(np.abs(c)))}, last 5 ms {cabinet_model.decay_db(c):.1f} dB below the loudest\n"
+              f"  1-8 kHz fine structure {spread:.2f} dB, notches of 10 dB or more at "
+              f"{', '.join(f'{f:.0f} Hz ({d:.0f} dB)' for f, d in notches)}\n"
+              f"  low peak {freqs[low][np.argmax(db[low])]:.0f} Hz ({db[low].max() - ref:+.1f} dB)  "
               f"presence peak {freqs[pres][np.argmax(db[pres])]:.0f} Hz ({db[pres].max() - ref:+.1f} dB)  "
               f"5k {np.interp(5000, freqs, db) - ref:+.1f} 8k {np.interp(8000, freqs, db) - ref:+.1f} "
-              f"12k {np.interp(12000, freqs, db) - ref:+.1f} dB")
+              f"12k {np.interp(12000, freqs, db) - ref:+.1f} dB\n"
+              f"  chain level on the test riff {chain_loudness_db(c, riff) - CAB_LOUDNESS_DB[label]:+.2f} dB "
+              f"against earlier versions")
     band = (freqs > 60) & (freqs < 6000)
     coherent = np.abs(h1 + h2) / 2
     power_mean = np.sqrt((np.abs(h1) ** 2 + np.abs(h2) ** 2) / 2)
@@ -345,8 +456,6 @@ def report():
     for mix in (0.25, 0.5, 0.75):
         blend = (1 - mix) * c1 + mix * c2
         print(f"  mix {mix}: blend energy {np.sum(blend ** 2):.3f} (each {np.sum(c1 ** 2):.3f})")
-    peaks = [int(np.argmax(np.abs(c))) for c in (c1, c2)]
-    print(f"cab peaks at samples {peaks}")
     eq = make_eq()[:, 0]
     eq_db = band_db(eq, [50, 100, 300, 750, 1000, 3000, 6000, 10000, 16000])
     print("eq dB at 50/100/300/750/1k/3k/6k/10k/16k:", " ".join(f"{v:+.1f}" for v in eq_db))
@@ -367,9 +476,20 @@ def main():
     parser.add_argument("--out", default=DEFAULT_OUT)
     parser.add_argument("--check", nargs="?", const=DEFAULT_OUT, metavar="DIR")
     parser.add_argument("--report", action="store_true")
+    parser.add_argument("--test-riff", action="store_true")
+    parser.add_argument("--plot", metavar="FILE")
     args = parser.parse_args()
     if args.report:
         report()
+        return 0
+    if args.test_riff:
+        with open(RIFF_PATH, "wb") as f:
+            f.write(wav_bytes(make_test_riff()))
+        print(f"wrote {RIFF_PATH}")
+        return 0
+    if args.plot:
+        import plot_cabinets
+        plot_cabinets.plot(args.plot, {name: (make_cabinet(name)[:, 0], earlier_cabinet(name)) for name in CABINETS})
         return 0
     if args.check:
         return 0 if check(args.check) else 1

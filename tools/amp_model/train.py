@@ -35,10 +35,12 @@ VECTOR_PATH = os.path.join(REPO, "tests", "data", "amp_model_vector.json")
 HIDDEN = 32
 TRAIN_SEED, TRAIN_SECONDS = 1, 150.0
 HELD_OUT_SEED, HELD_OUT_SECONDS = 2, 30.0
-VALIDATION_SEED, VALIDATION_SECONDS = 3, 3.0
+VALIDATION_SEED, VALIDATION_SECONDS = 3, 1.5
 CHUNK = SAMPLE_RATE            # one training example: 1 s
 CONTEXT = SAMPLE_RATE // 4     # amplifier history before each chunk
-GAIN_DRAWS = 2                 # each stretch of DI is rendered at this many gains
+GAIN_DRAWS = 3                 # each stretch of DI is rendered at this many gains
+TOP_GAIN = 0.75                # the knob's last quarter, where high-gain players live
+SOFT_PEAK_DB = -40.0           # the softest playing the training covers (peak, dBFS)
 REPORT_GAINS = [0.0, 0.25, 0.5, 0.75, 1.0]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
@@ -60,31 +62,66 @@ def esr(prediction, target):
     return torch.sum((target - prediction) ** 2) / (torch.sum(target ** 2) + 1e-9)
 
 
-def balanced_esr(prediction, target):
+def without_mean(v):
+    """The plug-in high-passes the network's output at 10 Hz, so a steady
+    offset costs nothing: the loss ignores each window's mean."""
+    return v - torch.mean(v, dim=-1, keepdim=True)
+
+
+def balanced_esr(prediction, target, weight):
     """ESR with each example weighted by its own level, so that quiet
-    (low-gain) examples are not drowned by loud ones; the floor of a tenth of
-    the batch's mean energy keeps near-silent examples from dominating."""
-    error = torch.sum((target - prediction) ** 2, dim=-1)
-    energy = torch.sum(target ** 2, dim=-1)
-    floor = 0.1 * torch.mean(energy).detach() + 1e-9
-    return torch.mean(error / (energy + floor))
+    (low-gain, softly played) examples are not drowned by loud ones; the floor
+    of a thousandth of the batch's mean energy only keeps near-silent
+    windows from dominating. `weight` counts some examples more (the top of
+    the gain range, where the error is largest)."""
+    error = torch.sum(without_mean(target - prediction) ** 2, dim=-1)
+    energy = torch.sum(without_mean(target) ** 2, dim=-1)
+    floor = 1e-3 * torch.mean(energy).detach() + 1e-9
+    return torch.sum(weight * error / (energy + floor)) / torch.sum(weight)
 
 
 def pre_emphasis(x):
     return x[..., 1:] - 0.85 * x[..., :-1]
 
 
-def training_loss(prediction, target):
-    return balanced_esr(prediction, target) + 0.25 * balanced_esr(pre_emphasis(prediction), pre_emphasis(target))
+def example_weight(g):
+    """Examples at the top of the gain range count twice."""
+    return 1.0 + (torch.mean(g, dim=-1) >= TOP_GAIN).float()
+
+
+def training_loss(prediction, target, g):
+    weight = example_weight(g)
+    return (balanced_esr(prediction, target, weight)
+            + 0.25 * balanced_esr(pre_emphasis(prediction), pre_emphasis(target), weight))
+
+
+def draw_gain(rng):
+    """Uniform over the knob for half the draws; the other half covers its
+    last quarter, with the ends (0 and full) themselves drawn now and then,
+    so the top of the range is sampled as densely as the rest put together."""
+    u = rng.random()
+    if u < 0.5:
+        return rng.uniform(0.0, 1.0)
+    if u < 0.9:
+        return rng.uniform(TOP_GAIN, 1.0)
+    return 1.0 if u < 0.97 else 0.0
+
+
+def draw_level(rng):
+    """Input scale: half the chunks as played, the other half turned down
+    by up to 40 dB (log-uniform), so soft playing is covered too."""
+    if rng.random() < 0.5:
+        return 1.0
+    return 10 ** (rng.uniform(SOFT_PEAK_DB, 0.0) / 20)
 
 
 def gain_track(rng):
     """Constant gain for most chunks; a ramp between two gains for a fifth
     of them, like the plug-in's smoothed knob."""
-    g0 = rng.uniform(0.0, 1.0)
+    g0 = draw_gain(rng)
     if rng.random() < 0.8:
         return np.full(CONTEXT + CHUNK, g0)
-    g1 = rng.uniform(0.0, 1.0)
+    g1 = draw_gain(rng)
     start = rng.integers(CONTEXT, CONTEXT + CHUNK // 2)
     length = int(0.2 * SAMPLE_RATE)
     track = np.full(CONTEXT + CHUNK, g0)
@@ -95,13 +132,26 @@ def gain_track(rng):
 
 
 def make_training_set(amp, seed):
+    """Cached under /tmp: rendering it takes minutes, and a resumed run
+    needs exactly the same set."""
+    cache = f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}.npz"
+    if os.path.exists(cache):
+        data = np.load(cache)
+        return tuple(torch.tensor(data[k]) for k in ("x", "g", "t"))
+    x, g, t = render_training_set(amp, seed)
+    np.savez(cache + ".tmp.npz", x=x.numpy(), g=g.numpy(), t=t.numpy())
+    os.replace(cache + ".tmp.npz", cache)
+    return x, g, t
+
+
+def render_training_set(amp, seed):
     di = make_di(TRAIN_SEED, TRAIN_SECONDS)
     rng = np.random.default_rng(seed)
     xs, gs, ts = [], [], []
     starts = range(CONTEXT, len(di) - CHUNK + 1, CHUNK)
     for _ in range(GAIN_DRAWS):
         for start in starts:
-            x = di[start - CONTEXT:start + CHUNK]
+            x = di[start - CONTEXT:start + CHUNK] * draw_level(rng)
             g = gain_track(rng)
             t = amp.process(x, g)
             xs.append(x[CONTEXT:])
@@ -111,20 +161,58 @@ def make_training_set(amp, seed):
     return as_tensor(xs), as_tensor(gs), as_tensor(ts)
 
 
-def render_fixed_gains(amp, seed, seconds):
+def render_fixed_gains(amp, seed, seconds, gains=REPORT_GAINS, scales=(1.0,)):
+    """One row per (scale, gain): the DI turned down by the scale, rendered
+    at the gain."""
     di = make_di(seed, seconds)
-    targets = [amp.process(di, g) for g in REPORT_GAINS]
-    x = torch.tensor(np.tile(di, (len(REPORT_GAINS), 1)), dtype=torch.float32)
-    g = torch.tensor(np.array([np.full(len(di), gv) for gv in REPORT_GAINS]), dtype=torch.float32)
+    cases = [(s, gv) for s in scales for gv in gains]
+    targets = [amp.process(s * di, gv) for s, gv in cases]
+    x = torch.tensor(np.array([s * di for s, _ in cases]), dtype=torch.float32)
+    g = torch.tensor(np.array([np.full(len(di), gv) for _, gv in cases]), dtype=torch.float32)
     return x, g, torch.tensor(np.array(targets), dtype=torch.float32)
+
+
+# Validation (checkpoint choice) covers the ends of the gain range and soft
+# playing as well as the middle.
+VALIDATION_GAINS = [0.0, 0.5, 0.75, 1.0]
+VALIDATION_SCALES = (1.0, 0.1, 0.02)
+
+
+REST_SAMPLES = SAMPLE_RATE // 4   # silence the network settles on before each row
+HIGH_PASS_HZ = 10.0
+
+
+@torch.no_grad()
+def plugin_output(net, x, g):
+    """What the plug-in plays for rows of input x at gains g: the network
+    starts from the state silence leaves it in (at the row's first gain),
+    and its signal x + y passes the bank's 10 Hz high-pass (second order,
+    settled on the resting output)."""
+    rest = torch.zeros(x.shape[0], REST_SAMPLES, 2)
+    rest[..., 1] = g[:, :1]
+    y_rest, state = net(rest)
+    xg = torch.stack([x, g], dim=-1)
+    y = torch.empty_like(x)
+    for begin in range(0, x.shape[1], SAMPLE_RATE):
+        # A second at a time, carrying the state: the whole at once needs gigabytes.
+        y[:, begin:begin + SAMPLE_RATE], state = net(xg[:, begin:begin + SAMPLE_RATE], state)
+    return high_pass((x + y - y_rest[:, -1:]).numpy())
+
+
+def high_pass(v):
+    from scipy import signal
+    b, a = signal.butter(2, HIGH_PASS_HZ, btype="high", fs=SAMPLE_RATE)
+    return signal.lfilter(b, a, np.asarray(v, dtype=np.float64), axis=-1)
 
 
 @torch.no_grad()
 def evaluate(net, x, g, t):
-    """ESR per row (one row per gain setting), run from a cleared state."""
-    y, _ = net(torch.stack([x, g], dim=-1))
-    prediction = x + y
-    return [float(esr(prediction[i], t[i])) for i in range(len(x))]
+    """ESR per row (one row per gain setting) of the plug-in's signal against
+    the reference amplifier's seen through the same high-pass (a fixed filter
+    of the plug-in, not an error of the model)."""
+    prediction = plugin_output(net, x, g)
+    target = high_pass(t.numpy())
+    return [float(np.sum((target[i] - prediction[i]) ** 2) / (np.sum(target[i] ** 2) + 1e-30)) for i in range(len(x))]
 
 
 def checkpoint_path(name, kind):
@@ -137,13 +225,13 @@ def save_atomically(obj, path):
     os.replace(tmp, path)
 
 
-def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4):
+def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False):
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
     amp = ReferenceAmp(name)
     x, g, t = make_training_set(amp, seed=100 + list(MODELS).index(name))
-    vx, vg, vt = render_fixed_gains(amp, VALIDATION_SEED, VALIDATION_SECONDS)
+    vx, vg, vt = render_fixed_gains(amp, VALIDATION_SEED, VALIDATION_SECONDS, VALIDATION_GAINS, VALIDATION_SCALES)
     print(f"{name}: {len(x)} chunks of {CHUNK} samples", flush=True)
 
     net = PreampNet()
@@ -156,6 +244,16 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4):
         elapsed, step = state["elapsed"], state["step"]
         # The best score is measured afresh: the validation may have changed.
         print(f"resumed at {elapsed / 60:.1f} min, step {step}", flush=True)
+    elif fine_tune:
+        # Fine-tuning starts from the best weights with a fresh optimiser and
+        # its own (lower) learning-rate schedule.
+        start = load_best(name)[1]
+        net.load_state_dict(start["net"])
+        step = start["step"]
+    if fine_tune:
+        # The best weights so far stay the best until something beats them.
+        best = max(evaluate(load_best(name)[0], vx, vg, vt))
+        print(f"fine-tuning from step {step}, validation worst of the best {best:.4f}", flush=True)
 
     budget = minutes * 60.0
     if until is not None:
@@ -180,7 +278,7 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4):
                 group["lr"] = lr
             end = begin + WINDOW
             y, state = net(xg[:, begin:end], state)
-            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end])
+            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end], bg[:, begin:end])
             optimiser.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -348,7 +446,9 @@ def write_report(rows, held_out_seconds):
         "Generated by `tools/amp_model/train.py export`. ESR is the error-to-signal ratio",
         "sum((target - model)^2) / sum(target^2) of the plug-in's signal x + y against the",
         f"reference amplifier, on {held_out_seconds:.0f} s of held-out DI (seed {HELD_OUT_SEED}) that training never saw,",
-        "each gain setting run from a cleared network state at 44.1 kHz.",
+        "at 44.1 kHz, the network run as the plug-in runs it: from the state silence leaves",
+        "it in, its signal x + y high-passed at 10 Hz (the amplifier's signal is seen through",
+        "the same high-pass). Earlier reports ran the network from a cleared state without it.",
         "",
         "The reference amplifier (`reference_amp.py`) runs at 4x the audio rate: three triode",
         "stages with grid-current clipping, bias shift, coupling high-passes, cathode shelves",
@@ -356,8 +456,16 @@ def write_report(rows, held_out_seconds):
         "first and second stage. BOOST puts a drive pedal (720 Hz high-passed soft clipper",
         "mixed with the clean signal) in front; *_PWR adds a push-pull output stage with",
         "supply sag. The DI corpus (`corpus.py`) is plucked-string synthesis (runs, strummed",
-        f"chords, palm mutes, dynamics), sweeps and noise bursts: {TRAIN_SECONDS:.0f} s for training, each",
-        f"second rendered at {GAIN_DRAWS} random gains (a fifth of them ramping between two gains).",
+        f"chords, palm mutes, dynamics), sweeps and noise bursts: {TRAIN_SECONDS:.0f} s for training. The",
+        "committed models were trained for about 90 minutes each on every second rendered at",
+        "2 gains drawn uniformly over the knob (a fifth of them ramping between two gains).",
+        "For the top of the gain range and soft playing, `train.py train NAME --fine-tune`",
+        f"continues from the best weights on a set rendered at {GAIN_DRAWS} gains per second, half of the",
+        "draws in the knob's last quarter (and now and then exactly 0 or full), half of the",
+        "seconds turned down by up to 40 dB, with a loss that counts the top of the gain range",
+        "twice, weighs soft examples by their own level and ignores each window's mean (the",
+        "plug-in's high-pass removes it); a fine-tuned model is to replace a committed one only",
+        "where it is no worse in every case of the tables below.",
         "Networks: LSTM of 32 units on [x, g], dense to one output y; the plug-in plays x + y.",
         "",
         f"| model | {gains} | worst | training steps | file bytes |",
@@ -386,7 +494,66 @@ def write_report(rows, held_out_seconds):
     ]
     for name, _, _, silence, _, _ in rows:
         lines.append(f"- {name}: {silence:.2e}")
+    lines += knob_and_level_tables()
     write_atomically(os.path.join(MODEL_DIR, "REPORT.md"), "\n".join(lines) + "\n")
+
+
+def knob_and_level_tables():
+    """The tables of `evaluate.py` (logs/NAME_table.json), with those of the
+    models of earlier versions (logs/NAME_table_earlier.json) beside them."""
+    import evaluate as ev
+    lines = [
+        "",
+        "## Over the knob and the playing level",
+        "",
+        "`evaluate.py NAME` scores a model on two kinds of held-out DI, each case a clip of",
+        f"{ev.CLIP_SECONDS:g} s of its own, scaled to a peak level from -36 to 0 dBFS, at a constant gain:",
+        f"the training generator's held-out seed ({ev.HELD_OUT_SEED}, `corpus.py`) and a riff made",
+        "differently (`riff.py`: additive stiff-string synthesis with inharmonic partials, bends,",
+        "vibrato, hammer-ons, octave power chords, fast palm mutes, rakes and double stops at",
+        "drifting levels, through a resonant pickup). The network runs as in the plug-in, and",
+        "the cell is the ESR. Where a model has replaced an earlier one, the earlier model's",
+        "cell follows in brackets (`logs/NAME_table_earlier.json`, from `evaluate.py NAME",
+        "--model-file` on the earlier model text). Re-make: `evaluate.py NAME` for each model,",
+        "then `train.py export`.",
+    ]
+    over = total = 0
+    for name in MODELS:
+        path = os.path.join(HERE, "logs", f"{name}_table.json")
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            table = json.load(f)
+        earlier = None
+        earlier_path = os.path.join(HERE, "logs", f"{name}_table_earlier.json")
+        if os.path.exists(earlier_path):
+            with open(earlier_path) as f:
+                earlier = json.load(f)
+        for generator in ("corpus", "riff"):
+            rows = table[generator]
+            worst = max(max(r) for r in rows)
+            title = f"### {name}, {'training generator, held-out seed' if generator == 'corpus' else 'riff'}"
+            if earlier is not None:
+                title += f": worst {100 * worst:.2f} % (earlier {100 * max(max(r) for r in earlier[generator]):.2f} %)"
+            else:
+                title += f": worst {100 * worst:.2f} %"
+            lines += ["", title, "",
+                      "| peak | " + " | ".join(f"g = {g}" for g in table["gains"]) + " |",
+                      "|---|" + "---|" * len(table["gains"])]
+            for i, level in enumerate(table["levels_db"]):
+                cells = []
+                for j in range(len(table["gains"])):
+                    cell = f"{100 * rows[i][j]:.2f} %"
+                    if earlier is not None:
+                        cell += f" ({100 * earlier[generator][i][j]:.2f})"
+                    cells.append(cell)
+                lines.append(f"| {level} dBFS | " + " | ".join(cells) + " |")
+                over += sum(1 for v in rows[i] if v > 0.015)
+                total += len(rows[i])
+    heading = lines.index("## Over the knob and the playing level") + 1
+    lines[heading:heading] = ["", f"{over} of {total} cases are above 1.5 % (the goal for every case), most of them",
+                              "at the top of the gain range."]
+    return lines
 
 
 @torch.no_grad()
@@ -419,6 +586,9 @@ def main():
     t.add_argument("--minutes", type=float, default=60.0)
     t.add_argument("--resume", action="store_true")
     t.add_argument("--until", help="stop at this UTC time (HH:MM) at the latest")
+    t.add_argument("--fine-tune", action="store_true", help="start from the best checkpoint with a fresh optimiser")
+    t.add_argument("--peak-lr", type=float, default=4e-3)
+    t.add_argument("--final-lr", type=float, default=1e-4)
     e = sub.add_parser("export")
     e.add_argument("names", nargs="*", default=list(MODELS))
     e.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
@@ -427,7 +597,7 @@ def main():
     one.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
     args = parser.parse_args()
     if args.command == "train":
-        train(args.name, args.minutes, args.resume, args.until)
+        train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune)
     elif args.command == "export-one":
         export_model(args.name, args.held_out_seconds)
     else:
