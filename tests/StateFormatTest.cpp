@@ -179,7 +179,7 @@ TEST_F (StateFormat, NumbersNoConversionHoldsAreIgnoredInStatesAndPresets)
 
         Processor processor;
         setPlainValue (processor, "kestrovan-gain", 3.0f);
-        const auto blob = blobOf (hostStateText ("PresetName=\"\" lastUIWidth=\"" + value + "\" lastUIHeight=\"-2147483648\"",
+        const auto blob = blobOf (hostStateText ("PresetName=\"\" lastUIWidth=\"" + value + "\" lastUIHeight=\"99999999999\"",
                                                  children));
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_NEAR (plainValue (processor, "kestrovan-gain"), 3.0f, 0.05f);
