@@ -305,7 +305,8 @@ void StateAndPresetManager::applyHostFields (const juce::XmlElement& xml, const 
 {
     const auto size = [&xml] (const juce::String& key, int fallback)
     {
-        return NumberText::toInt (xml.getStringAttribute (key), 0, std::numeric_limits<int>::max()).value_or (fallback);
+        return NumberText::toInt (xml.getStringAttribute (key), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()).value_or (fallback);
     };
 
     uiWidth = size (StateKeys::lastUIWidth, defaultUiWidth);

@@ -86,8 +86,8 @@ TEST (FolderListing, TheFiltersChooseKindWildcardAndHiddenNames)
     for (const auto* name : { "a.xml", "b.txt", ".hidden.xml", "~home.xml" })
         ASSERT_TRUE (createRawFile (folder, name));
     ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_TRUE (folder.getChildFile ("link.xml").createSymbolicLink (folder.getChildFile ("a.xml"), false));
-    ASSERT_TRUE (folder.getChildFile ("dangling.xml").createSymbolicLink (folder.getChildFile ("gone.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("a.xml").createSymbolicLink (folder.getChildFile ("link.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("gone.xml").createSymbolicLink (folder.getChildFile ("dangling.xml"), false));
 
     struct Case { FolderListing::Filter filter; juce::StringArray expected; };
     const Case cases[] {

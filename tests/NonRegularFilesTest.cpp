@@ -51,9 +51,9 @@ TEST (NonRegularFiles, OnlyPlainFilesAreReadAndNothingWaitsOnAPipe)
     const auto folder = home.getHome();
     ASSERT_TRUE (folder.getChildFile ("plain.xml").replaceWithText ("<a/>"));
     ASSERT_TRUE (makePipe (folder.getChildFile ("pipe.xml")));
-    ASSERT_TRUE (folder.getChildFile ("zero.xml").createSymbolicLink (juce::File ("/dev/zero"), false));
-    ASSERT_TRUE (folder.getChildFile ("to-pipe.xml").createSymbolicLink (folder.getChildFile ("pipe.xml"), false));
-    ASSERT_TRUE (folder.getChildFile ("to-plain.xml").createSymbolicLink (folder.getChildFile ("plain.xml"), false));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("pipe.xml").createSymbolicLink (folder.getChildFile ("to-pipe.xml"), false));
+    ASSERT_TRUE (folder.getChildFile ("plain.xml").createSymbolicLink (folder.getChildFile ("to-plain.xml"), false));
     ASSERT_TRUE (folder.getChildFile ("folder.xml").createDirectory());
 
     struct Case { const char* name; bool read; const char* reason; };
@@ -160,7 +160,7 @@ TEST (NonRegularFiles, TheUserDirsFileIsReadBoundedAndOnlyWhenPlain)
     const Case cases[] {
         { "plain file", [&] { return userDirs.replaceWithText ("# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"); }, docs },
         { "pipe", [&] { return makePipe (userDirs); }, documents },
-        { "link to /dev/zero", [&] { return userDirs.createSymbolicLink (juce::File ("/dev/zero"), false); }, documents },
+        { "link to /dev/zero", [&] { return juce::File ("/dev/zero").createSymbolicLink (userDirs, false); }, documents },
         { "too large", [&] { return userDirs.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"
                                                               + juce::String::repeatedString ("#", 100000)); }, documents },
         { "not UTF-8", [&] { return userDirs.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n")

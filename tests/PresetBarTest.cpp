@@ -575,9 +575,18 @@ TEST_F (PresetBar, ArrowsStayUsableWithAnEmptyListAndAfterAFileWentMissing)
 
 TEST_F (PresetBar, APresetThatCannotBeLoadedLeavesTheBarOnTheLoadedOneAndDeleteActsOnlyOnWhatIsShown)
 {
-    // A stray byte at the end makes the file fail the check when it is loaded.
-    writePreset ("B damaged", 5.0f);
-    ASSERT_TRUE (presetFile ("B damaged").appendData ("\xff", 1));
+    // A stray byte at the end of its XML makes the file fail the check when it is loaded.
+    {
+        juce::XmlElement state ("PARAMETERS");
+        state.setAttribute ("PresetName", "B damaged");
+        juce::MemoryBlock text;
+        text.append (state.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toRawUTF8(),
+                     state.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8());
+        text.append ("\xff", 1);
+        const auto blob = blobOf (text);
+        presetsFolder().createDirectory();
+        ASSERT_TRUE (presetFile ("B damaged").replaceWithData (blob.getData(), blob.getSize()));
+    }
     start ({ "A good", "C good" });
     ASSERT_EQ (menuItems(), juce::StringArray ({ "A good", "B damaged", "C good" }));
     pick ("A good");

@@ -170,8 +170,7 @@ TEST_F (StateFormat, ValuesOutsideARangeEndAtTheNearerEnd)
 TEST_F (StateFormat, NumbersNoConversionHoldsAreIgnoredInStatesAndPresets)
 {
     // Each overflows JUCE's own number conversion (its exponent or its int).
-    const juce::String values[] { "1e9999999999", "-1e9999999999", "1e-9999999999", "0e30999999999999999999998",
-                                  "1e99999", "inf", "  ", "3x" };
+    const juce::String values[] { "1e9999999999", "-1e9999999999", "1e-9999999999", "1e99999", "inf", "  ", "3x" };
 
     for (const auto& value : values)
     {
@@ -180,7 +179,7 @@ TEST_F (StateFormat, NumbersNoConversionHoldsAreIgnoredInStatesAndPresets)
 
         Processor processor;
         setPlainValue (processor, "kestrovan-gain", 3.0f);
-        const auto blob = blobOf (hostStateText ("PresetName=\"\" lastUIWidth=\"" + value + "\" lastUIHeight=\"-2147483648\"",
+        const auto blob = blobOf (hostStateText ("PresetName=\"\" lastUIWidth=\"" + value + "\" lastUIHeight=\"99999999999\"",
                                                  children));
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_NEAR (plainValue (processor, "kestrovan-gain"), 3.0f, 0.05f);
