@@ -1,5 +1,7 @@
 #include "InstanceLock.h"
 
+#include "XdgUserFolders.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,7 +15,7 @@ InstanceLock::~InstanceLock()
 
 juce::File InstanceLock::getDefaultLockFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    return XdgUserFolders::applicationData()
         .getChildFile ("Vontra DSP")
         .getChildFile ("Kestrovan")
         .getChildFile ("Kestrovan.lock");

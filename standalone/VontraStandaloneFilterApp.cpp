@@ -6,6 +6,7 @@
 #include "MidiMapManager.h"
 #include "RecordingFileManager.h"
 #include "SettingsManager.h"
+#include "XdgUserFolders.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -194,7 +195,7 @@ PropertiesFile::Options VontraStandaloneFilterApp::getPropertiesOptions()
     options.osxLibrarySubFolder = "Application Support";
    #if JUCE_LINUX || JUCE_BSD
     // Beside the product's other settings in ~/.config, not directly in HOME.
-    options.folderName = File::getSpecialLocation (File::userApplicationDataDirectory)
+    options.folderName = XdgUserFolders::applicationData()
                              .getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getFullPathName();
    #else
     options.folderName = "Vontra DSP/Kestrovan";
