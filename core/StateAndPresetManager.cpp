@@ -5,7 +5,6 @@
 #include "BoundedFileReader.h"
 #include "HostType.h"
 #include "PresetFileName.h"
-#include "PresetManagerComponent.h"
 #include "PresetManagerRegistry.h"
 #include "SharedPresetList.h"
 
@@ -80,13 +79,13 @@ void StateAndPresetManager::timerCallback()
         return;
 
     if (modifiedUpdatePending.exchange (false))
-        component->modifiedCurrentPreset();
+        component->markModified();
 
     if (undoUpdatePending.exchange (false))
-        component->undoableChangeMade();
+        component->noteUndoableChange();
 
     for (auto steps = pendingPresetSteps.exchange (0); steps != 0; steps += (steps > 0 ? -1 : 1))
-        component->switchPreset (steps > 0);
+        component->stepPreset (steps > 0);
 
     if (presetNamePending.exchange (false))
     {
@@ -95,20 +94,12 @@ void StateAndPresetManager::timerCallback()
             const juce::SpinLock::ScopedLockType pending (pendingNameLock);
             name.swapWith (pendingPresetName);
         }
-        component->callPresetMenuSetTextSafe (name);
+        component->postShownName (name);
     }
 }
 
 //==============================================================================
-std::unique_ptr<PresetManagerComponent> StateAndPresetManager::createPresetManagerComponent (juce::Component* owner,
-                                                                                             bool showUndoRedo)
-{
-    auto bar = std::make_unique<PresetManagerComponent> (owner, this, showUndoRedo);
-    attachComponent (bar.get());
-    return bar;
-}
-
-void StateAndPresetManager::attachComponent (PresetManagerComponent* bar)
+void StateAndPresetManager::attachComponent (PresetBar* bar)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     {
@@ -124,7 +115,7 @@ void StateAndPresetManager::attachComponent (PresetManagerComponent* bar)
     startTimer (barUpdateIntervalMs);
 }
 
-void StateAndPresetManager::detachComponent (PresetManagerComponent* bar)
+void StateAndPresetManager::detachComponent (PresetBar* bar)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const juce::ScopedLock scope (presetLock);
@@ -137,13 +128,13 @@ void StateAndPresetManager::detachComponent (PresetManagerComponent* bar)
     stopTimer();
 }
 
-PresetManagerComponent* StateAndPresetManager::getComponent() const
+PresetBar* StateAndPresetManager::getComponent() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
     return component;
 }
 
-void StateAndPresetManager::withComponent (std::function<void (PresetManagerComponent&)> action)
+void StateAndPresetManager::withComponent (std::function<void (PresetBar&)> action)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -262,10 +253,9 @@ void StateAndPresetManager::applyState (std::unique_ptr<juce::XmlElement> xml, b
                 if (isHostState)
                     applyHostFields (*xml, storedName);
                 else
-                    withComponent ([this] (PresetManagerComponent& bar)
+                    withComponent ([this] (PresetBar& bar)
                     {
-                        bar.saveButton.setEnabled (false);
-                        bar.deleteButton.setEnabled (! isFactoryPreset (getPresetName()));
+                        bar.presetLoading (! isFactoryPreset (getPresetName()));
                     });
 
                 applyParameterValues (juce::ValueTree::fromXml (*xml), isHostState);
@@ -274,9 +264,9 @@ void StateAndPresetManager::applyState (std::unique_ptr<juce::XmlElement> xml, b
                     registerStoredPresetName (storedName);
 
                 if (hostType().isFruityLoops())
-                    withComponent ([this] (PresetManagerComponent& bar)
+                    withComponent ([this] (PresetBar& bar)
                     {
-                        bar.showPresetName (getCurrentPresetName());
+                        bar.showName (getCurrentPresetName());
                     });
             }
         }
@@ -290,12 +280,7 @@ void StateAndPresetManager::finishStateChange()
     loadingHostState = false;
     loadingPreset = false;
 
-    withComponent ([] (PresetManagerComponent& bar)
-    {
-        bar.onPresetChanged();
-        bar.previousButton.setEnabled (true);
-        bar.nextButton.setEnabled (true);
-    });
+    withComponent ([] (PresetBar& bar) { bar.stateChangeFinished(); });
 }
 
 void StateAndPresetManager::applyHostFields (const juce::XmlElement& xml, const juce::String& storedName)
@@ -530,7 +515,7 @@ juce::Result StateAndPresetManager::deleteCurrentPreset()
     }
 
     setPresetName (defaultPresetName);
-    withComponent ([] (PresetManagerComponent& bar) { bar.presetMenu.setSelectedId (0, juce::sendNotificationAsync); });
+    withComponent ([] (PresetBar& bar) { bar.clearShownName(); });
     return juce::Result::ok();
 }
 
@@ -588,7 +573,7 @@ void StateAndPresetManager::rebuildPresetListUnderSharedLock()
     for (const auto& file : SharedPresetList::getInstance().getFiles())
         presets.add ({ file.getFileNameWithoutExtension(), file });
 
-    withComponent ([] (PresetManagerComponent& bar) { bar.refreshPresetList(); });
+    withComponent ([] (PresetBar& bar) { bar.refreshList(); });
 }
 
 //==============================================================================
@@ -599,7 +584,7 @@ void StateAndPresetManager::loadInitialState()
 
 void StateAndPresetManager::refreshComponent()
 {
-    withComponent ([] (PresetManagerComponent& bar) { bar.refreshPresetList(); });
+    withComponent ([] (PresetBar& bar) { bar.refreshList(); });
 }
 
 void StateAndPresetManager::selectPresetByName (const juce::String& name)
