@@ -99,7 +99,7 @@ void StateAndPresetManager::timerCallback()
 }
 
 //==============================================================================
-void StateAndPresetManager::attachComponent (PresetBar* bar)
+void StateAndPresetManager::attachComponent (PresetBarInterface* bar)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     {
@@ -115,7 +115,7 @@ void StateAndPresetManager::attachComponent (PresetBar* bar)
     startTimer (barUpdateIntervalMs);
 }
 
-void StateAndPresetManager::detachComponent (PresetBar* bar)
+void StateAndPresetManager::detachComponent (PresetBarInterface* bar)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const juce::ScopedLock scope (presetLock);
@@ -128,13 +128,13 @@ void StateAndPresetManager::detachComponent (PresetBar* bar)
     stopTimer();
 }
 
-PresetBar* StateAndPresetManager::getComponent() const
+PresetBarInterface* StateAndPresetManager::getComponent() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
     return component;
 }
 
-void StateAndPresetManager::withComponent (std::function<void (PresetBar&)> action)
+void StateAndPresetManager::withComponent (std::function<void (PresetBarInterface&)> action)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -253,7 +253,7 @@ void StateAndPresetManager::applyState (std::unique_ptr<juce::XmlElement> xml, b
                 if (isHostState)
                     applyHostFields (*xml, storedName);
                 else
-                    withComponent ([this] (PresetBar& bar)
+                    withComponent ([this] (PresetBarInterface& bar)
                     {
                         bar.presetLoading (! isFactoryPreset (getPresetName()));
                     });
@@ -264,7 +264,7 @@ void StateAndPresetManager::applyState (std::unique_ptr<juce::XmlElement> xml, b
                     registerStoredPresetName (storedName);
 
                 if (hostType().isFruityLoops())
-                    withComponent ([this] (PresetBar& bar)
+                    withComponent ([this] (PresetBarInterface& bar)
                     {
                         bar.showName (getCurrentPresetName());
                     });
@@ -280,7 +280,7 @@ void StateAndPresetManager::finishStateChange()
     loadingHostState = false;
     loadingPreset = false;
 
-    withComponent ([] (PresetBar& bar) { bar.stateChangeFinished(); });
+    withComponent ([] (PresetBarInterface& bar) { bar.stateChangeFinished(); });
 }
 
 void StateAndPresetManager::applyHostFields (const juce::XmlElement& xml, const juce::String& storedName)
@@ -515,7 +515,7 @@ juce::Result StateAndPresetManager::deleteCurrentPreset()
     }
 
     setPresetName (defaultPresetName);
-    withComponent ([] (PresetBar& bar) { bar.clearShownName(); });
+    withComponent ([] (PresetBarInterface& bar) { bar.clearShownName(); });
     return juce::Result::ok();
 }
 
@@ -573,7 +573,7 @@ void StateAndPresetManager::rebuildPresetListUnderSharedLock()
     for (const auto& file : SharedPresetList::getInstance().getFiles())
         presets.add ({ file.getFileNameWithoutExtension(), file });
 
-    withComponent ([] (PresetBar& bar) { bar.refreshList(); });
+    withComponent ([] (PresetBarInterface& bar) { bar.refreshList(); });
 }
 
 //==============================================================================
@@ -584,7 +584,7 @@ void StateAndPresetManager::loadInitialState()
 
 void StateAndPresetManager::refreshComponent()
 {
-    withComponent ([] (PresetBar& bar) { bar.refreshList(); });
+    withComponent ([] (PresetBarInterface& bar) { bar.refreshList(); });
 }
 
 void StateAndPresetManager::selectPresetByName (const juce::String& name)

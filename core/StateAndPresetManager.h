@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "PresetBar.h"
+#include "PresetBarInterface.h"
 
 #include <atomic>
 #include <functional>
@@ -82,10 +82,10 @@ public:
     juce::String getPresetName() const;
 
     /** Stores the editor's preset bar and starts its updates. Message thread. */
-    void attachComponent (PresetBar* bar);
+    void attachComponent (PresetBarInterface* bar);
     /** Called by the preset bar's destructor, on the message thread. */
-    void detachComponent (PresetBar* bar);
-    PresetBar* getComponent() const;
+    void detachComponent (PresetBarInterface* bar);
+    PresetBarInterface* getComponent() const;
 
     juce::AudioProcessor& getProcessor() { return processor; }
     juce::AudioProcessorValueTreeState& getTree() { return tree; }
@@ -141,12 +141,12 @@ private:
 
     /** Runs the action with the attached bar on the message thread: at once
         when called there, otherwise posted. Does nothing without a bar. */
-    void withComponent (std::function<void (PresetBar&)> action);
+    void withComponent (std::function<void (PresetBarInterface&)> action);
 
     mutable juce::SpinLock nameLock;
     juce::String storedPresetName { defaultPresetName };
 
-    PresetBar* component = nullptr; // message thread only
+    PresetBarInterface* component = nullptr; // message thread only
     std::atomic<bool> componentAttached { false };
 
     juce::Array<Preset> presets; // guarded by the shared preset list's lock

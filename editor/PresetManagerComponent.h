@@ -4,7 +4,7 @@
 #include "DeleteComponent.h"
 #include "DorvoPresetComboBoxLookAndFeel.h"
 #include "FloatPrecisionComponent.h"
-#include "PresetBar.h"
+#include "PresetBarInterface.h"
 #include "PresetListComboBox.h"
 #include "SaveComponent.h"
 #include "VontraDorvoPreviousNextButton.h"
@@ -20,11 +20,11 @@ class StateAndPresetManager;
     undo history.
 
     Made for an editor by PresetBarFactory and attached to the preset manager,
-    which drives it through the PresetBar interface; everything here runs
+    which drives it through PresetBarInterface; everything here runs
     on the message thread. Other threads reach it only through the three
     posting calls (MIDI preset commands, the modified mark). */
 class PresetManagerComponent : public FloatPrecisionComponent,
-                               public PresetBar,
+                               public PresetBarInterface,
                                private juce::ChangeListener
 {
 public:
@@ -63,7 +63,7 @@ public:
         preset; the current name with its modified mark selects nothing. */
     void showPresetName (const juce::String& name);
 
-    // What the preset manager asks of its bar.
+    // What the preset manager asks of its bar (PresetBarInterface).
     void postShownName (const juce::String& name) final { callPresetMenuSetTextSafe (name); }
     void showName (const juce::String& name) final { showPresetName (name); }
     void clearShownName() final { presetMenu.setSelectedId (0, juce::sendNotificationAsync); }

@@ -5,10 +5,10 @@
 /** What the preset manager asks of an editor's preset bar. The bar belongs to
     the editor and implements this; the manager knows it only through these
     calls, which it makes on the message thread. */
-class PresetBar
+class PresetBarInterface
 {
 public:
-    virtual ~PresetBar() = default;
+    virtual ~PresetBarInterface() = default;
 
     /** Shows the name in the preset menu; the bar posts the work to the message
         thread and drops it when the bar has gone by then. */
