@@ -14,8 +14,8 @@ namespace
     /** A device with a chosen number of channels, rates and buffer sizes. */
     struct ConfigurableDevice : juce::AudioIODevice
     {
-        ConfigurableDevice (const juce::String& name, const juce::String& typeName, int inputs, int outputs, double rate)
-            : juce::AudioIODevice (name, typeName), numInputs (inputs), numOutputs (outputs), sampleRate (rate) {}
+        ConfigurableDevice (const juce::String& deviceName, const juce::String& deviceTypeName, int inputs, int outputs, double rate)
+            : juce::AudioIODevice (deviceName, deviceTypeName), numInputs (inputs), numOutputs (outputs), sampleRate (rate) {}
 
         static juce::StringArray channelNames (const juce::String& prefix, int count)
         {

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace
 {
     const juce::File sourceDir { KESTROVAN_SOURCE_DIR };
