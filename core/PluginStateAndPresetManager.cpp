@@ -1,7 +1,6 @@
 #include "PluginStateAndPresetManager.h"
 
 #include "EmbeddedPresetLookup.h"
-#include "PluginPresetManagerComponent.h"
 
 
 PluginStateAndPresetManager::PluginStateAndPresetManager (juce::AudioProcessor& p,
@@ -19,17 +18,6 @@ PluginStateAndPresetManager::PluginStateAndPresetManager (juce::AudioProcessor& 
 
     refreshPresetList();
     setUIWidth (pluginUiWidth);
-}
-
-std::unique_ptr<PresetManagerComponent> PluginStateAndPresetManager::createPresetManagerComponent (
-    juce::Component* owner, bool showUndoRedo)
-{
-    auto bar = std::make_unique<PluginPresetManagerComponent> (owner, this, showUndoRedo);
-    bar->pluginPresets = pluginPresets;
-    bar->refreshPresetList();
-    bar->resetButtonStates();
-    attachComponent (bar.get());
-    return bar;
 }
 
 void PluginStateAndPresetManager::loadEmbeddedPreset (const juce::String& presetName)

@@ -4,8 +4,9 @@
 #include "StateAndPresetManager.h"
 
 /** The plug-in's preset manager: keeps the input-side parameters (gate,
-    input gain, transposition, mono input) out of preset files, scans the
-    presets folder when it is made and makes the plug-in's preset bar. */
+    input gain, transposition, mono input) out of preset files and scans the
+    presets folder when it is made. Its preset bar is the plug-in's own
+    (made by the editor's preset bar factory). */
 class PluginStateAndPresetManager : public StateAndPresetManager
 {
 public:
@@ -15,8 +16,6 @@ public:
                                  const juce::StringArray& watchedParameterIds, juce::UndoManager& undoManager);
     ~PluginStateAndPresetManager() override = default;
 
-    std::unique_ptr<PresetManagerComponent> createPresetManagerComponent (juce::Component* owner,
-                                                                          bool showUndoRedo) override;
     void loadEmbeddedPreset (const juce::String& presetName) override;
     void beforeStateWrite (std::unique_ptr<juce::XmlElement>& state) override;
     void afterStateRead (std::unique_ptr<juce::XmlElement>& state) override;

@@ -6,7 +6,6 @@
 #include "HostType.h"
 #include "NumberText.h"
 #include "PresetFileName.h"
-#include "PresetManagerComponent.h"
 #include "PresetManagerRegistry.h"
 #include "SharedPresetList.h"
 
@@ -83,13 +82,13 @@ void StateAndPresetManager::timerCallback()
         return;
 
     if (modifiedUpdatePending.exchange (false))
-        component->modifiedCurrentPreset();
+        component->markModified();
 
     if (undoUpdatePending.exchange (false))
-        component->undoableChangeMade();
+        component->noteUndoableChange();
 
     for (auto steps = pendingPresetSteps.exchange (0); steps != 0; steps += (steps > 0 ? -1 : 1))
-        component->switchPreset (steps > 0);
+        component->stepPreset (steps > 0);
 
     if (presetNamePending.exchange (false))
     {
@@ -98,20 +97,12 @@ void StateAndPresetManager::timerCallback()
             const juce::SpinLock::ScopedLockType pending (pendingNameLock);
             name.swapWith (pendingPresetName);
         }
-        component->callPresetMenuSetTextSafe (name);
+        component->postShownName (name);
     }
 }
 
 //==============================================================================
-std::unique_ptr<PresetManagerComponent> StateAndPresetManager::createPresetManagerComponent (juce::Component* owner,
-                                                                                             bool showUndoRedo)
-{
-    auto bar = std::make_unique<PresetManagerComponent> (owner, this, showUndoRedo);
-    attachComponent (bar.get());
-    return bar;
-}
-
-void StateAndPresetManager::attachComponent (PresetManagerComponent* bar)
+void StateAndPresetManager::attachComponent (PresetBarInterface* bar)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     {
@@ -127,7 +118,7 @@ void StateAndPresetManager::attachComponent (PresetManagerComponent* bar)
     startTimer (barUpdateIntervalMs);
 }
 
-void StateAndPresetManager::detachComponent (PresetManagerComponent* bar)
+void StateAndPresetManager::detachComponent (PresetBarInterface* bar)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const juce::ScopedLock scope (presetLock);
@@ -140,13 +131,13 @@ void StateAndPresetManager::detachComponent (PresetManagerComponent* bar)
     stopTimer();
 }
 
-PresetManagerComponent* StateAndPresetManager::getComponent() const
+PresetBarInterface* StateAndPresetManager::getComponent() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
     return component;
 }
 
-void StateAndPresetManager::withComponent (std::function<void (PresetManagerComponent&)> action)
+void StateAndPresetManager::withComponent (std::function<void (PresetBarInterface&)> action)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -265,10 +256,9 @@ void StateAndPresetManager::applyState (std::unique_ptr<juce::XmlElement> xml, b
                 if (isHostState)
                     applyHostFields (*xml, storedName);
                 else
-                    withComponent ([this] (PresetManagerComponent& bar)
+                    withComponent ([this] (PresetBarInterface& bar)
                     {
-                        bar.saveButton.setEnabled (false);
-                        bar.deleteButton.setEnabled (! isFactoryPreset (getPresetName()));
+                        bar.presetLoading (! isFactoryPreset (getPresetName()));
                     });
 
                 applyParameterValues (juce::ValueTree::fromXml (*xml), isHostState);
@@ -277,9 +267,9 @@ void StateAndPresetManager::applyState (std::unique_ptr<juce::XmlElement> xml, b
                     registerStoredPresetName (storedName);
 
                 if (hostType().isFruityLoops())
-                    withComponent ([this] (PresetManagerComponent& bar)
+                    withComponent ([this] (PresetBarInterface& bar)
                     {
-                        bar.showPresetName (getCurrentPresetName());
+                        bar.showName (getCurrentPresetName());
                     });
             }
         }
@@ -293,12 +283,7 @@ void StateAndPresetManager::finishStateChange()
     loadingHostState = false;
     loadingPreset = false;
 
-    withComponent ([] (PresetManagerComponent& bar)
-    {
-        bar.onPresetChanged();
-        bar.previousButton.setEnabled (true);
-        bar.nextButton.setEnabled (true);
-    });
+    withComponent ([] (PresetBarInterface& bar) { bar.stateChangeFinished(); });
 }
 
 void StateAndPresetManager::applyHostFields (const juce::XmlElement& xml, const juce::String& storedName)
@@ -550,7 +535,7 @@ juce::Result StateAndPresetManager::deleteCurrentPreset (const juce::String& con
     }
 
     setPresetName (defaultPresetName);
-    withComponent ([] (PresetManagerComponent& bar) { bar.presetMenu.setSelectedId (0, juce::sendNotificationAsync); });
+    withComponent ([] (PresetBarInterface& bar) { bar.clearShownName(); });
     return juce::Result::ok();
 }
 
@@ -608,7 +593,7 @@ void StateAndPresetManager::rebuildPresetListUnderSharedLock()
     for (const auto& file : SharedPresetList::getInstance().getFiles())
         presets.add ({ file.getFileNameWithoutExtension(), file });
 
-    withComponent ([] (PresetManagerComponent& bar) { bar.refreshPresetList(); });
+    withComponent ([] (PresetBarInterface& bar) { bar.refreshList(); });
 }
 
 //==============================================================================
@@ -619,7 +604,7 @@ void StateAndPresetManager::loadInitialState()
 
 void StateAndPresetManager::refreshComponent()
 {
-    withComponent ([] (PresetManagerComponent& bar) { bar.refreshPresetList(); });
+    withComponent ([] (PresetBarInterface& bar) { bar.refreshList(); });
 }
 
 void StateAndPresetManager::selectPresetByName (const juce::String& name)

@@ -3,15 +3,16 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "PresetBarInterface.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 
-class PresetManagerComponent;
-
 /** Keeps the current preset's name and modified mark, turns the parameter tree
     into the host state or a preset file and back, loads, saves and deletes the
-    user's preset files, and keeps the editor's preset bar up to date.
+    user's preset files, and keeps the editor's preset bar up to date (through
+    the bar's interface: the bar itself belongs to the editor).
 
     Threads: the host saves and applies states on a thread of its choosing, the
     preset bar works on the message thread, and watched parameters may change on
@@ -35,9 +36,6 @@ public:
 
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
-    /** Makes the preset bar for an editor and attaches it. Message thread only. */
-    virtual std::unique_ptr<PresetManagerComponent> createPresetManagerComponent (juce::Component* owner,
-                                                                                  bool showUndoRedo);
     virtual void beforePresetScan() {}
     virtual void loadDefaultState() {}
     virtual void loadEmbeddedPreset (const juce::String& presetName) { juce::ignoreUnused (presetName); }
@@ -86,9 +84,11 @@ public:
     /** The preset's name without the modified mark. */
     juce::String getPresetName() const;
 
+    /** Stores the editor's preset bar and starts its updates. Message thread. */
+    void attachComponent (PresetBarInterface* bar);
     /** Called by the preset bar's destructor, on the message thread. */
-    void detachComponent (PresetManagerComponent* bar);
-    PresetManagerComponent* getComponent() const;
+    void detachComponent (PresetBarInterface* bar);
+    PresetBarInterface* getComponent() const;
 
     juce::AudioProcessor& getProcessor() { return processor; }
     juce::AudioProcessorValueTreeState& getTree() { return tree; }
@@ -113,9 +113,6 @@ public:
     juce::CriticalSection stateLock;
 
 protected:
-    /** Stores the bar made by a factory and starts its updates. Message thread. */
-    void attachComponent (PresetManagerComponent* bar);
-
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::UndoManager& undoManager;
@@ -147,12 +144,12 @@ private:
 
     /** Runs the action with the attached bar on the message thread: at once
         when called there, otherwise posted. Does nothing without a bar. */
-    void withComponent (std::function<void (PresetManagerComponent&)> action);
+    void withComponent (std::function<void (PresetBarInterface&)> action);
 
     mutable juce::SpinLock nameLock;
     juce::String storedPresetName { defaultPresetName };
 
-    PresetManagerComponent* component = nullptr; // message thread only
+    PresetBarInterface* component = nullptr; // message thread only
     std::atomic<bool> componentAttached { false };
 
     juce::Array<Preset> presets; // guarded by the shared preset list's lock

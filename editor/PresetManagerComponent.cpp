@@ -187,6 +187,19 @@ void PresetManagerComponent::refreshPresetList()
     }
 }
 
+void PresetManagerComponent::presetLoading (bool deletable)
+{
+    saveButton.setEnabled (false);
+    deleteButton.setEnabled (deletable);
+}
+
+void PresetManagerComponent::stateChangeFinished()
+{
+    onPresetChanged();
+    previousButton.setEnabled (true);
+    nextButton.setEnabled (true);
+}
+
 void PresetManagerComponent::resetButtonStates()
 {
     saveButton.setEnabled (manager->modified);

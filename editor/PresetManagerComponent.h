@@ -4,6 +4,7 @@
 #include "DeleteComponent.h"
 #include "DorvoPresetComboBoxLookAndFeel.h"
 #include "FloatPrecisionComponent.h"
+#include "PresetBarInterface.h"
 #include "PresetListComboBox.h"
 #include "SaveComponent.h"
 #include "VontraDorvoPreviousNextButton.h"
@@ -18,10 +19,12 @@ class StateAndPresetManager;
     by the arrows, opens the save and delete dialogs and steps the processor's
     undo history.
 
-    Made by the preset manager for the editor that asks; everything here runs
+    Made for an editor by PresetBarFactory and attached to the preset manager,
+    which drives it through PresetBarInterface; everything here runs
     on the message thread. Other threads reach it only through the three
     posting calls (MIDI preset commands, the modified mark). */
 class PresetManagerComponent : public FloatPrecisionComponent,
+                               public PresetBarInterface,
                                private juce::ChangeListener
 {
 public:
@@ -59,6 +62,17 @@ public:
     /** Shows a name in the menu: a listed name selects (and so loads) its
         preset; the current name with its modified mark selects nothing. */
     void showPresetName (const juce::String& name);
+
+    // What the preset manager asks of its bar (PresetBarInterface).
+    void postShownName (const juce::String& name) final { callPresetMenuSetTextSafe (name); }
+    void showName (const juce::String& name) final { showPresetName (name); }
+    void clearShownName() final { presetMenu.setSelectedId (0, juce::sendNotificationAsync); }
+    void markModified() final { modifiedCurrentPreset(); }
+    void noteUndoableChange() final { undoableChangeMade(); }
+    void stepPreset (bool next) final { switchPreset (next); }
+    void refreshList() final { refreshPresetList(); }
+    void presetLoading (bool deletable) final;
+    void stateChangeFinished() final;
 
     juce::String getPresetMenuText() const { return presetMenu.getText(); }
     /** Why the last preset chosen in the bar could not be loaded, while the bar shows it; empty otherwise. */

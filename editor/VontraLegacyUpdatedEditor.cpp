@@ -3,6 +3,7 @@
 #include "ExternalLauncher.h"
 #include "HostType.h"
 #include "PluginParameters.h"
+#include "PresetBarFactory.h"
 #include "VontraLegacyUpdatedProcessor.h"
 
 #ifndef KESTROVAN_MAKER_SITE
@@ -168,7 +169,7 @@ void VontraLegacyUpdatedEditor::addLegacyComponents()
 void VontraLegacyUpdatedEditor::addPresetManager()
 {
     presetBar.reset();
-    presetBar = legacyProcessor.presetManager.createPresetManagerComponent (this, true);
+    presetBar = PresetBarFactory::createFor (legacyProcessor.presetManager, this, true);
     auto& bar = *presetBar;
 
     bar.onSaveOpened = [this] { veil.setVisible (true); };

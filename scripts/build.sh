@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds Kestrovan into ./build (both deliverables, tests and benchmarks).
+# Configures and builds Kestrovan into ./build: everything (both deliverables,
+# tests and benchmarks), or only the targets given (for example
+# Kestrovan_Standalone, Kestrovan_VST3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build build --parallel "$(nproc)"
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --parallel "$(nproc)" "${targets[@]}"

@@ -46,12 +46,65 @@ std::unique_ptr<juce::Label> AudioDeviceSettingsPanel::makeLabel (const juce::St
     return label;
 }
 
+juce::AudioIODevice* AudioDeviceSettingsPanel::getRunningDevice() const
+{
+    auto* device = setup.manager->getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() ? device : nullptr;
+}
+
+bool AudioDeviceSettingsPanel::hasDeviceThatStopped() const
+{
+    auto* device = setup.manager->getCurrentAudioDevice();
+    return device != nullptr && ! device->isOpen();
+}
+
+bool AudioDeviceSettingsPanel::ShownDevice::operator== (const ShownDevice& other) const
+{
+    return running == other.running && sampleRate == other.sampleRate && bufferSize == other.bufferSize
+        && sampleRates == other.sampleRates && bufferSizes == other.bufferSizes
+        && inputDevices == other.inputDevices && outputDevices == other.outputDevices
+        && inputChannels == other.inputChannels && outputChannels == other.outputChannels;
+}
+
+AudioDeviceSettingsPanel::ShownDevice AudioDeviceSettingsPanel::describeDevice()
+{
+    ShownDevice state;
+    state.inputDevices = type.getDeviceNames (true);
+    state.outputDevices = type.getDeviceNames (false);
+
+    if (auto* device = getRunningDevice())
+    {
+        state.running = true;
+        state.sampleRate = device->getCurrentSampleRate();
+        state.bufferSize = device->getCurrentBufferSizeSamples();
+        state.sampleRates = device->getAvailableSampleRates();
+        state.bufferSizes = device->getAvailableBufferSizes();
+        state.inputChannels = device->getInputChannelNames();
+        state.outputChannels = device->getOutputChannelNames();
+    }
+
+    return state;
+}
+
+void AudioDeviceSettingsPanel::followDevice()
+{
+    // A device that stopped on its own may come back (a JACK server started
+    // again): the list shows it as soon as it is there to be chosen.
+    if (hasDeviceThatStopped())
+        type.scanForDevices();
+
+    if (describeDevice() != shown)
+        updateAllControls();
+}
+
 void AudioDeviceSettingsPanel::updateAllControls()
 {
+    shown = describeDevice();
+
     updateOutputsComboBox();
     updateInputsComboBox();
 
-    if (auto* device = setup.manager->getCurrentAudioDevice())
+    if (auto* device = getRunningDevice())
     {
         updateChannelList (ChannelSelectorListBox::Kind::output);
         updateChannelList (ChannelSelectorListBox::Kind::input);
@@ -93,7 +146,7 @@ void AudioDeviceSettingsPanel::removeDeviceDependentControls()
 void AudioDeviceSettingsPanel::updateChannelList (ChannelSelectorListBox::Kind kind)
 {
     const auto isInput = kind == ChannelSelectorListBox::Kind::input;
-    auto* device = setup.manager->getCurrentAudioDevice();
+    auto* device = getRunningDevice();
     const auto names = isInput ? device->getInputChannelNames() : device->getOutputChannelNames();
     const auto minimum = isInput ? setup.minNumInputChannels : setup.minNumOutputChannels;
     const auto maximum = isInput ? setup.maxNumInputChannels : setup.maxNumOutputChannels;
@@ -133,7 +186,7 @@ void AudioDeviceSettingsPanel::fillDeviceBox (juce::ComboBox& box, bool inputs)
 
 void AudioDeviceSettingsPanel::selectCurrentDevice (juce::ComboBox& box, bool inputs)
 {
-    const auto index = type.getIndexOfDevice (setup.manager->getCurrentAudioDevice(), inputs);
+    const auto index = type.getIndexOfDevice (getRunningDevice(), inputs);
     box.setSelectedId (index < 0 ? noneItemId : index + 1, juce::dontSendNotification);
 
     if (! inputs && testButton != nullptr)
@@ -253,26 +306,57 @@ void AudioDeviceSettingsPanel::updateConfig (Change change)
 
     if (change == Change::output || change == Change::input)
     {
-        if (outputDeviceBox != nullptr)
+        // A device that stopped on its own is still the manager's current one,
+        // and choosing it again would change nothing for the manager. Its boxes
+        // show no device: only the box the user chose from names a device; the
+        // other direction keeps the device it had. The device is closed and the
+        // devices listed anew, so that choosing it once opens it again.
+        const auto reopening = hasDeviceThatStopped();
+        const auto previous = config;
+
+        if (outputDeviceBox != nullptr && (! reopening || change == Change::output))
             config.outputDeviceName = outputDeviceBox->getSelectedId() < 0 ? juce::String() : outputDeviceBox->getText();
-        if (inputDeviceBox != nullptr)
+        if (inputDeviceBox != nullptr && (! reopening || change == Change::input))
             config.inputDeviceName = inputDeviceBox->getSelectedId() < 0 ? juce::String() : inputDeviceBox->getText();
         if (! type.hasSeparateInputsAndOutputs())
             config.inputDeviceName = config.outputDeviceName;
 
-        if (change == Change::input)
-            config.useDefaultInputChannels = true;
-        else
-            config.useDefaultOutputChannels = true;
+        // The same device opened again keeps the channels it had.
+        const auto sameDevice = reopening && config.inputDeviceName == previous.inputDeviceName
+                                          && config.outputDeviceName == previous.outputDeviceName;
+
+        if (! sameDevice)
+        {
+            if (change == Change::input)
+                config.useDefaultInputChannels = true;
+            else
+                config.useDefaultOutputChannels = true;
+        }
+
+        if (reopening)
+        {
+            setup.manager->closeAudioDevice();
+            type.scanForDevices();
+        }
 
         error = setup.manager->setAudioDeviceSetup (config, true);
 
-        if (outputDeviceBox != nullptr)
-            selectCurrentDevice (*outputDeviceBox, false);
-        if (inputDeviceBox != nullptr)
-            selectCurrentDevice (*inputDeviceBox, true);
+        if (reopening)
+        {
+            // The manager sees the same setup as before and announces nothing:
+            // this panel and everyone else who follows the manager look again.
+            updateAllControls();
+            setup.manager->sendChangeMessage();
+        }
+        else
+        {
+            if (outputDeviceBox != nullptr)
+                selectCurrentDevice (*outputDeviceBox, false);
+            if (inputDeviceBox != nullptr)
+                selectCurrentDevice (*inputDeviceBox, true);
 
-        resized();
+            resized();
+        }
     }
     else if (change == Change::sampleRate && sampleRateBox != nullptr && sampleRateBox->getSelectedId() > 0)
     {

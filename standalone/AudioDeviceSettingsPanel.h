@@ -25,6 +25,12 @@ public:
     void updateAllControls();
     void resized() override;
 
+    /** Brings the controls up to date with what the device does now. The device
+        manager announces only the changes made through it; a JACK server that
+        changes its buffer size, or dies and comes back, tells it nothing. The
+        device selector calls this once a second. */
+    void followDevice();
+
     /** The buffer-size box's text for n samples at a sample rate. */
     static juce::String bufferSizeText (int samples, double sampleRate);
 
@@ -39,6 +45,27 @@ public:
 
 private:
     enum class Change { output, input, sampleRate, bufferSize };
+
+    /** What the controls show of the device and its type. */
+    struct ShownDevice
+    {
+        bool running = false;
+        double sampleRate = 0.0;
+        int bufferSize = 0;
+        juce::Array<double> sampleRates;
+        juce::Array<int> bufferSizes;
+        juce::StringArray inputDevices, outputDevices, inputChannels, outputChannels;
+
+        bool operator== (const ShownDevice&) const;
+        bool operator!= (const ShownDevice& other) const { return ! operator== (other); }
+    };
+
+    ShownDevice describeDevice();
+
+    /** The manager's current device while it runs; null without one, or when
+        it stopped on its own (its JACK server went away). */
+    juce::AudioIODevice* getRunningDevice() const;
+    bool hasDeviceThatStopped() const;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -66,6 +93,7 @@ private:
     std::shared_ptr<VontraFonts> fonts = VontraFonts::getSharedInstance();
     std::shared_ptr<VontraColors> colours = VontraColors::getSharedInstance();
     std::unique_ptr<ChannelSelectorListBox> inputChannelList, outputChannelList;
+    ShownDevice shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceSettingsPanel)
 };

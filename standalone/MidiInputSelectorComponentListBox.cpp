@@ -23,12 +23,12 @@ juce::String MidiInputSelectorComponentListBox::shownName (const juce::String& d
     return deviceName.containsChar (' ') ? deviceName.fromLastOccurrenceOf (" ", false, false) : deviceName;
 }
 
-void MidiInputSelectorComponentListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+void MidiInputSelectorComponentListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     if (! juce::isPositiveAndBelow (row, devices.size()))
         return;
 
-    if (selected)
+    if (rowIsSelected)
     {
         const auto highlight = findColour (juce::TextEditor::highlightColourId);
         g.fillAll (highlight.withMultipliedAlpha (0.3f));

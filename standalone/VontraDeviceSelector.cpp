@@ -110,7 +110,10 @@ void VontraDeviceSelector::updateSettingsPanel()
     const auto currentType = deviceManager.getCurrentAudioDeviceType();
 
     if (settingsPanel != nullptr && settingsPanelType == currentType)
+    {
+        settingsPanel->followDevice();
         return;
+    }
 
     settingsPanelType = currentType;
     settingsPanel.reset();
@@ -135,7 +138,8 @@ void VontraDeviceSelector::updateSettingsPanel()
 
 void VontraDeviceSelector::updateMidiOutputBox()
 {
-    midiOutputSelector->clear();
+    // Rebuilt without a change message: the choice stays the device manager's.
+    midiOutputSelector->clear (juce::dontSendNotification);
     currentMidiOutputs = juce::MidiOutput::getAvailableDevices();
 
     midiOutputSelector->addItem ("<< " + TRANS ("none") + " >>", noneItemId);
@@ -151,6 +155,11 @@ void VontraDeviceSelector::updateMidiOutputBox()
         if (defaultOutput.isNotEmpty() && output.identifier == defaultOutput)
             midiOutputSelector->setSelectedId (i + 1);
     }
+
+    // No output, or one that is not plugged in now: the box says so rather
+    // than staying blank.
+    if (midiOutputSelector->getSelectedId() == 0)
+        midiOutputSelector->setSelectedId (noneItemId, juce::dontSendNotification);
 }
 
 void VontraDeviceSelector::updateAllControls()

@@ -1,6 +1,7 @@
 #include "VontraStandaloneFilterWindow.h"
 
 #include "NumberText.h"
+#include "WindowFrameExtents.h"
 
 namespace juce
 {
@@ -12,6 +13,12 @@ namespace
     constexpr int maximumStoredCoordinate = 1 << 20;
     constexpr int stripHeightWithoutEditor = 30;
     constexpr int smallestWindowLimit = 10;
+    constexpr int maximumLayoutPasses = 3;
+
+    // The window's first size leaves this much of the screen's free area for
+    // the window manager's frame and panels (the editor's own limit when it is
+    // resized on the screen).
+    constexpr double largestShareOfScreenWidth = 0.95, largestShareOfScreenHeight = 0.85;
 
     enum MenuItem
     {
@@ -80,18 +87,46 @@ public:
 
     void resized() override
     {
-        auto area = getLocalBounds();
+        if (editor == nullptr)
+        {
+            if (shouldShowNotification)
+                notification.setBounds (getLocalBounds().removeFromTop (jmin (stripHeightWithoutEditor, getHeight())));
+            return;
+        }
+
+        // The editor keeps its aspect, so it may take another height than the
+        // room it is given; the strip's height follows the editor's. Both are
+        // placed again until the strip's height no longer changes, so that
+        // strip and editor always share the window exactly.
+        auto stripHeight = shouldShowNotification ? getStripHeight() : 0;
+
+        for (int pass = 0; pass < maximumLayoutPasses; ++pass)
+        {
+            placeEditor (getLocalBounds().withTrimmedTop (jmin (stripHeight, getHeight())));
+
+            const auto settledHeight = shouldShowNotification ? getStripHeight() : 0;
+            if (settledHeight == stripHeight)
+                break;
+
+            stripHeight = settledHeight;
+        }
 
         if (shouldShowNotification)
-            notification.setBounds (area.removeFromTop (jmin (getStripHeight(), area.getHeight())));
+            notification.setBounds (getLocalBounds().removeFromTop (jmin (stripHeight, getHeight())));
+    }
 
-        if (editor != nullptr)
-        {
-            const auto inverse = editor->getTransform().inverted();
-            const auto position = area.getPosition().transformedBy (inverse);
-            const auto size = area.toFloat().transformedBy (inverse).getSmallestIntegerContainer();
-            editor->setBoundsConstrained (size.withPosition (position));
-        }
+    /** Makes the editor smaller, keeping its aspect, until the window's content
+        fits into the given size; an editor that fits already is left alone. */
+    void fitWithin (Rectangle<int> room)
+    {
+        if (editor == nullptr || editor->getWidth() <= 0 || editor->getHeight() <= 0
+            || (getWidth() <= room.getWidth() && getHeight() <= room.getHeight()))
+            return;
+
+        const auto scale = jmin ((double) room.getWidth() / (double) jmax (1, getWidth()),
+                                 (double) room.getHeight() / (double) jmax (1, getHeight()));
+        const auto width = (int) ((double) editor->getWidth() * scale);
+        editor->setSize (width, (int) ((double) editor->getHeight() * width / (double) editor->getWidth()));
     }
 
     /** Whether the input-muted strip is shown above the editor. */
@@ -127,8 +162,20 @@ private:
 
     int getStripHeight() const
     {
-        return editor != nullptr ? (int) ((float) editor->getHeight() * owner.notificationHeightRatio)
-                                 : stripHeightWithoutEditor;
+        return editor != nullptr ? getStripHeightFor (editor->getHeight()) : stripHeightWithoutEditor;
+    }
+
+    int getStripHeightFor (int editorHeight) const
+    {
+        return (int) ((float) editorHeight * owner.notificationHeightRatio);
+    }
+
+    void placeEditor (Rectangle<int> area)
+    {
+        const auto inverse = editor->getTransform().inverted();
+        const auto position = area.getPosition().transformedBy (inverse);
+        const auto size = area.toFloat().transformedBy (inverse).getSmallestIntegerContainer();
+        editor->setBoundsConstrained (size.withPosition (position));
     }
 
     void inputMutedChanged (bool muted)
@@ -148,31 +195,33 @@ private:
 
         if (editor != nullptr)
         {
-            const auto extraHeight = show ? getStripHeight() : 0;
-
             if (auto* constrainer = editor->getConstrainer())
-                setWindowLimits (*constrainer, extraHeight);
+                setWindowLimits (*constrainer, show);
 
-            setSize (editor->getWidth(), editor->getHeight() + extraHeight);
+            setSize (editor->getWidth(), editor->getHeight() + (show ? getStripHeight() : 0));
         }
 
         resized();
         notification.resized();
     }
 
-    /** The window keeps the editor's own limits, plus its border and the strip. */
-    void setWindowLimits (const ComponentBoundsConstrainer& constrainer, int extraHeight)
+    /** The window keeps the editor's own limits, plus its border and, while it
+        shows, the strip that belongs to an editor of that size. The window has
+        no menu bar: nothing else takes room above the editor, so that the
+        editor's smallest size stays within reach. */
+    void setWindowLimits (const ComponentBoundsConstrainer& constrainer, bool withStrip)
     {
         const auto border = owner.getContentComponentBorder();
         const auto horizontal = border.getLeftAndRight();
-        const auto vertical = border.getTopAndBottom() + getLookAndFeel().getDefaultMenuBarHeight() + 4 + extraHeight;
+        const auto vertical = border.getTopAndBottom();
+        auto heightWithStrip = [&] (int editorHeight) { return editorHeight + (withStrip ? getStripHeightFor (editorHeight) : 0); };
 
         auto atLeastSmallest = [] (int limit) { return limit <= smallestWindowLimit ? smallestWindowLimit : limit; };
 
         owner.setResizeLimits (atLeastSmallest (constrainer.getMinimumWidth() + horizontal),
-                               atLeastSmallest (constrainer.getMinimumHeight() + vertical),
+                               atLeastSmallest (heightWithStrip (constrainer.getMinimumHeight()) + vertical),
                                constrainer.getMaximumWidth() + horizontal,
-                               constrainer.getMaximumHeight() + vertical);
+                               heightWithStrip (constrainer.getMaximumHeight()) + vertical);
     }
 
     void valueChanged (Value& value) override
@@ -260,8 +309,9 @@ void VontraStandaloneFilterWindow::storePosition()
 {
     if (auto* settings = pluginHolder->settings.get())
     {
-        settings->setValue ("windowX", getX());
-        settings->setValue ("windowY", getY());
+        const auto position = getPositionToStore();
+        settings->setValue ("windowX", position.x);
+        settings->setValue ("windowY", position.y);
     }
 }
 
@@ -280,6 +330,8 @@ VontraStandaloneFilterWindow::MainContentComponent* VontraStandaloneFilterWindow
 
 void VontraStandaloneFilterWindow::placeWindow()
 {
+    std::optional<Point<int>> stored;
+
     if (auto* settings = pluginHolder->settings.get())
     {
         // Read and bounded here, not by JUCE's int conversion: a position such
@@ -291,18 +343,65 @@ void VontraStandaloneFilterWindow::placeWindow()
         };
         const auto x = coordinate ("windowX");
         const auto y = coordinate ("windowY");
-        const auto stored = Rectangle<int> (x, y, getWidth(), getHeight());
 
         // A position from a screen that is no longer attached would open the
         // window where nobody can see it.
-        if (x != centreWindow && y != centreWindow && isOnAnyScreen (stored))
-        {
-            setBoundsConstrained (stored);
-            return;
-        }
+        if (x != centreWindow && y != centreWindow && isOnAnyScreen ({ x, y, getWidth(), getHeight() }))
+            stored = Point<int> (x, y);
     }
 
-    centreWithSize (getWidth(), getHeight());
+    const auto& displays = Desktop::getInstance().getDisplays();
+    const auto* display = stored.has_value() ? displays.getDisplayForRect ({ stored->x, stored->y, getWidth(), getHeight() })
+                                             : displays.getPrimaryDisplay();
+
+    // Sized before the window shows: a size from a larger screen would leave
+    // most of the window off this one.
+    if (display != nullptr)
+        fitIntoScreenArea (display->userArea);
+
+    if (stored.has_value())
+        setBoundsConstrained ({ stored->x, stored->y, getWidth(), getHeight() });
+    else
+        centreWithSize (getWidth(), getHeight());
+}
+
+void VontraStandaloneFilterWindow::fitIntoScreenArea (Rectangle<int> screenArea)
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+    if (content == nullptr)
+        return;
+
+    const auto border = getContentComponentBorder();
+    const auto room = Rectangle<int> ((int) (screenArea.getWidth() * largestShareOfScreenWidth) - border.getLeftAndRight(),
+                                      (int) (screenArea.getHeight() * largestShareOfScreenHeight) - border.getTopAndBottom());
+    content->fitWithin (room);
+}
+
+Point<int> VontraStandaloneFilterWindow::getPositionToStore() const
+{
+    auto position = getPosition();
+
+    if (const auto frame = getFrame())
+        position -= Point<int> (frame->getLeft(), frame->getTop());
+
+    return position;
+}
+
+std::optional<BorderSize<int>> VontraStandaloneFilterWindow::getFrame() const
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return std::nullopt;
+
+    if (const auto known = peer->getFrameSizeIfPresent(); known && ! known->isEmpty())
+        return *known;
+
+    // JUCE may have missed the window manager's announcement of the frame;
+    // asked once, the answer is kept (a window manager keeps its frame).
+    if (! frameFromWindowManager.has_value())
+        frameFromWindowManager = WindowFrameExtents::read (getWindowHandle());
+
+    return frameFromWindowManager;
 }
 
 bool VontraStandaloneFilterWindow::isOnAnyScreen (Rectangle<int> area)

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace juce
 {
 
@@ -41,6 +43,13 @@ public:
 
     virtual VontraStandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
 
+    /** The window's position as it is stored for the next start: the top-left
+        corner of its frame. A window manager puts a window that asks for a
+        position before it shows with its frame's corner there, so the window
+        opens where it was closed. Without a frame (no window manager) this is
+        the window's own position. */
+    Point<int> getPositionToStore() const;
+
     /** True when the rectangle overlaps at least one of the screens. */
     static bool isOnAnyScreen (Rectangle<int> area);
 
@@ -64,9 +73,12 @@ private:
     void timerCallback() override { storeSession(); }
     void storePosition();
     void placeWindow();
+    void fitIntoScreenArea (Rectangle<int> screenArea);
+    std::optional<BorderSize<int>> getFrame() const;
     MainContentComponent* createContentComponent();
 
     TextButton optionsButton;
+    mutable std::optional<BorderSize<int>> frameFromWindowManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraStandaloneFilterWindow)
 };

@@ -207,7 +207,7 @@ TEST (BaseProcessor, DeletingRightAfterConstructionReturnsPromptly)
 TEST (BaseProcessorPrepare, TheTunerTakesThePreparedSampleRateTruncated)
 {
     PassThroughProcessor processor;
-    for (const auto [rate, expected] : { std::pair { 48000.0, 48000 }, { 96000.7, 96000 }, { 22050.0, 22050 } })
+    for (const auto& [rate, expected] : { std::pair { 48000.0, 48000 }, { 96000.7, 96000 }, { 22050.0, 22050 } })
     {
         processor.prepareToPlay (rate, 128);
         EXPECT_EQ (processor.tuner.getSampleRate(), expected) << rate;

@@ -14,8 +14,8 @@ namespace
     /** A device with a chosen number of channels, rates and buffer sizes. */
     struct ConfigurableDevice : juce::AudioIODevice
     {
-        ConfigurableDevice (const juce::String& name, const juce::String& typeName, int inputs, int outputs, double rate)
-            : juce::AudioIODevice (name, typeName), numInputs (inputs), numOutputs (outputs), sampleRate (rate) {}
+        ConfigurableDevice (const juce::String& deviceName, const juce::String& deviceTypeName, int inputs, int outputs, double rate)
+            : juce::AudioIODevice (deviceName, deviceTypeName), numInputs (inputs), numOutputs (outputs), sampleRate (rate) {}
 
         static juce::StringArray channelNames (const juce::String& prefix, int count)
         {
@@ -374,6 +374,27 @@ TEST (StandaloneLookAndFeel, LevelMeterFillsItsShareWithAlphaAndTurnsRedAtFullSc
         EXPECT_TRUE (near (inside, expected, 6)) << "level " << c.level << " got " << inside.toDisplayString (false);
 
         if (! c.red)
+        {
             EXPECT_TRUE (near (image.getPixelAt (c.filledUpTo + 3, 10), palette->get (86), 3)) << "level " << c.level;
+        }
     }
+}
+
+TEST (DeviceSelector, TheMidiOutputBoxShowsNoneAndKeepsItWhenTheListIsBuiltAgain)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    Devices devices (types (std::make_unique<ConfigurableDeviceType> ("Only", false)));
+    SelectorInWindow fixture (devices.manager);
+    auto* box = fixture.selector.getMidiOutputBox();
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (devices.manager.getDefaultMidiOutputIdentifier().isEmpty());
+
+    EXPECT_EQ (box->getText(), "<< none >>") << "no output chosen";
+
+    // Chosen by the user, then the list is built again (once a second).
+    box->setSelectedId (-1, juce::sendNotificationSync);
+    fixture.selector.updateAllControls();
+    EXPECT_EQ (box->getText(), "<< none >>");
+    EXPECT_EQ (box->getSelectedId(), -1);
+    EXPECT_TRUE (devices.manager.getDefaultMidiOutputIdentifier().isEmpty());
 }

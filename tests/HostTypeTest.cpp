@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostType.h"
+#include "PresetBarFactory.h"
 #include "PresetManagerComponent.h"
 #include "Processor.h"
 #include "support/PresetTestHelpers.h"
@@ -38,7 +39,7 @@ namespace
     std::unique_ptr<PresetManagerComponent> applyHostStateWithBar (Processor& processor,
                                                                    const std::function<void (PresetManagerComponent&)>& prepare)
     {
-        auto bar = processor.presetManager.createPresetManagerComponent (nullptr, true);
+        auto bar = PresetBarFactory::createFor (processor.presetManager, nullptr, true);
         dispatchFor (100);
         prepare (*bar);
         applyHostState (processor);

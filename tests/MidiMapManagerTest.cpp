@@ -337,7 +337,9 @@ TEST (MidiMap, AnotherSpellingOfATargetIsReplacedSoThatClearedMappingsStayCleare
             EXPECT_NE (key, "---");
             for (const auto* other : { "P1", "P2" })
                 if (key != other)
+                {
                     EXPECT_EQ (map.findTarget (other), "") << other;
+                }
 
             map.clearTarget (target);
             EXPECT_EQ (attributesOf (map.getMapFile()), c.afterClear);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Editor.h"
+#include "PresetBarFactory.h"
 #include "PresetFileName.h"
 #include "PresetManagerComponent.h"
 #include "Processor.h"
@@ -884,7 +885,7 @@ TEST_F (PresetBar, TheRowIsCentredOnTheMenuAndTheControlsAreGivenToTheOwner)
 
     // Without undo and redo neither the buttons nor their tooltips are shown.
     juce::Component owner;
-    auto plain = manager().createPresetManagerComponent (&owner, false);
+    auto plain = PresetBarFactory::createFor (manager(), &owner, false);
     plain->addTooltipsToOwner();
     EXPECT_EQ (plain->undoButton.getParentComponent(), nullptr);
     EXPECT_EQ (plain->redoButton.getParentComponent(), nullptr);

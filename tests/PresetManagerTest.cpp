@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "BinaryXmlContainer.h"
+#include "PresetBarFactory.h"
 #include "PresetFileName.h"
 #include "PresetManagerComponent.h"
 #include "Processor.h"
@@ -371,7 +372,7 @@ TEST_F (PresetManager, AudioThreadWorkAllocatesNothing)
 {
     Processor processor;
     auto& manager = processor.presetManager;
-    const auto bar = manager.createPresetManagerComponent (nullptr, true);
+    const auto bar = PresetBarFactory::createFor (manager, nullptr, true);
     const juce::String name ("Lead");
 
     const juce::String gain ("kestrovan-gain");
@@ -390,7 +391,7 @@ TEST_F (PresetManager, TheBarFollowsChangesMadeOnOtherThreads)
     Processor processor;
     auto& manager = processor.presetManager;
     ASSERT_TRUE (manager.savePresetAs ("Clean").wasOk());
-    const auto bar = manager.createPresetManagerComponent (nullptr, true);
+    const auto bar = PresetBarFactory::createFor (manager, nullptr, true);
     EXPECT_EQ (manager.getComponent(), bar.get());
     // Opening the bar reloads the current preset, as the editor does when it opens.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -430,7 +431,7 @@ TEST_F (PresetManager, MidiPresetCommandsReachTheBarAndLoadPresets)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (manager.getCurrentPresetName(), "Amber");
 
-    const auto bar = manager.createPresetManagerComponent (nullptr, true);
+    const auto bar = PresetBarFactory::createFor (manager, nullptr, true);
     std::thread midi ([&] { manager.switchPreset (true); });
     midi.join();
     EXPECT_TRUE (dispatchUntil ([&] { return manager.getCurrentPresetName() == "Crunch"; }));
@@ -443,7 +444,7 @@ TEST_F (PresetManager, MidiPresetCommandsReachTheBarAndLoadPresets)
 TEST_F (PresetManager, WorkPostedForADeletedManagerDoesNothing)
 {
     auto processor = std::make_unique<Processor>();
-    auto bar = processor->presetManager.createPresetManagerComponent (nullptr, true);
+    auto bar = PresetBarFactory::createFor (processor->presetManager, nullptr, true);
     juce::MemoryBlock state;
     processor->getStateInformation (state);
 
@@ -454,7 +455,7 @@ TEST_F (PresetManager, WorkPostedForADeletedManagerDoesNothing)
 
     // A new instance (perhaps where the old one was) must not get the old one's work.
     Processor other;
-    const auto otherBar = other.presetManager.createPresetManagerComponent (nullptr, true);
+    const auto otherBar = PresetBarFactory::createFor (other.presetManager, nullptr, true);
     int presetChanges = 0;
     otherBar->onPresetChanged = [&] { ++presetChanges; };
     otherBar->presetMenu.setText ("untouched", juce::dontSendNotification);

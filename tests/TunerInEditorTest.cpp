@@ -132,7 +132,9 @@ TEST (TunerInEditor, ATuneAtPitchIsGreenAndCentredAndAQuarterToneSharpIsRedWithN
 
         image = tuner.render();
         if (c.screenshot != nullptr)
+        {
             EXPECT_TRUE (WidgetTestSupport::saveScreenshot (image, c.screenshot));
+        }
 
         EXPECT_TRUE (near (image.getPixelAt (hexagon.x, hexagon.y), c.colour));
         // The needle moves 0.4 of the window's width per semitone from the centre.

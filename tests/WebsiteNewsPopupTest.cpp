@@ -147,7 +147,9 @@ TEST (WebsiteNewsStrip, TheLinkOpensOnlyHttpsAddressesWithoutAShellAndDismissesE
         runMessages (20);
         EXPECT_EQ (dismissed, juce::Array<WebsiteNewsType> ({ WebsiteNewsType::seriesNews }));
         if (c.opened)
+        {
             EXPECT_EQ (opener.openedArguments (1), juce::StringArray ({ c.url }));
+        }
         else
         {
             juce::Thread::sleep (100);

@@ -2,7 +2,7 @@
 
 #include "DesktopPointer.h"
 #include "EditorTestSupport.h"
-#include "PrivateDisplay.h"
+#include "support/PrivateDisplay.h"
 #include "PluginParameters.h"
 #include "WidgetTestSupport.h"
 #include "support/ScreenCapture.h"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** An X server of this test program's own (Xvfb, 1920 x 1080), for tests that
+    click into windows and read the screen, or that need a window manager: on
+    the display the other tests share, their windows, focus changes and pointer
+    moves would get in each other's way.
+
+    useForThisProgram() must run before anything in the program talks to the X
+    server; the server lives until the program ends. */
+class PrivateDisplay
+{
+public:
+    /** Starts the server once and points DISPLAY at it; false when it did not start. */
+    static bool useForThisProgram();
+
+    /** Starts a window manager (openbox) on that server once, and waits until it
+        manages the screen; false when it did not. Call after useForThisProgram(). */
+    static bool startWindowManager();
+};
