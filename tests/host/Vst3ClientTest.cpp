@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P (Hosts, Vst3ClientBuses,
         BusCase { "StereoAsAgreed", Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo, 2, 2 },
         BusCase { "MonoToStereoAsAgreed", Vst::SpeakerArr::kMono, Vst::SpeakerArr::kStereo, 1, 2 },
         BusCase { "MonoToMonoAsAgreed", Vst::SpeakerArr::kMono, Vst::SpeakerArr::kMono, 1, 1 }),
-    [] (const ::testing::TestParamInfo<BusCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<BusCase>& test) { return std::string (test.param.name); });
 
 //==============================================================================
 namespace

@@ -6,6 +6,7 @@
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include "support/Vst3PluginHost.h"
+#include "support/Vst3Component.h"
 
 TEST (Vst3Host, ModuleDescribesThePlugin)
 {
@@ -113,7 +114,7 @@ TEST (Vst3Host, TheOneProgramHasANameInTheProgramList)
     Vst3PluginHost host;
     ASSERT_TRUE (host.isLoaded());
 
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (host.instance().getPlatformSpecificData());
+    auto* component = vst3ComponentOf (host.instance());
     ASSERT_NE (component, nullptr);
 
     Steinberg::Vst::IUnitInfo* units = nullptr;

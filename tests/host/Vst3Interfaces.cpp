@@ -1,5 +1,7 @@
 #include "Vst3Interfaces.h"
 
+#include "support/Vst3Component.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,7 +31,7 @@ namespace Vst3Interfaces
 {
     Plugin::Plugin (juce::AudioPluginInstance& hosted) : instance (hosted)
     {
-        audioComponent = static_cast<Vst::IComponent*> (hosted.getPlatformSpecificData());
+        audioComponent = vst3ComponentOf (hosted);
         if (audioComponent == nullptr
             || audioComponent->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&audioProcessor)) != kResultOk)
             ADD_FAILURE() << "the hosted plug-in has no VST3 audio processor";
@@ -95,7 +97,7 @@ namespace Vst3Interfaces
         return kResultOk;
     }
 
-    tresult EventList::queryInterface (const TUID iid, void** object) { return answerFor<Vst::IEventList> (this, iid, object); }
+    tresult EventList::queryInterface (const TUID requested, void** object) { return answerFor<Vst::IEventList> (this, requested, object); }
 
     //==============================================================================
     void ParameterChanges::add (Vst::ParamID id, int32 offset, double value)
@@ -126,9 +128,9 @@ namespace Vst3Interfaces
         return &queue;
     }
 
-    tresult ParameterChanges::queryInterface (const TUID iid, void** object)
+    tresult ParameterChanges::queryInterface (const TUID requested, void** object)
     {
-        return answerFor<Vst::IParameterChanges> (this, iid, object);
+        return answerFor<Vst::IParameterChanges> (this, requested, object);
     }
 
     tresult ParameterChanges::Queue::getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue)
@@ -151,9 +153,9 @@ namespace Vst3Interfaces
         return kResultOk;
     }
 
-    tresult ParameterChanges::Queue::queryInterface (const TUID iid, void** object)
+    tresult ParameterChanges::Queue::queryInterface (const TUID requested, void** object)
     {
-        return answerFor<Vst::IParamValueQueue> (this, iid, object);
+        return answerFor<Vst::IParamValueQueue> (this, requested, object);
     }
 
     //==============================================================================

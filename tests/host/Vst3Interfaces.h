@@ -53,7 +53,7 @@ namespace Vst3Interfaces
         Steinberg::tresult PLUGIN_API getEvent (Steinberg::int32 index, Steinberg::Vst::Event& e) override;
         Steinberg::tresult PLUGIN_API addEvent (Steinberg::Vst::Event& e) override;
 
-        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** object) override;
         Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
         Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
@@ -74,7 +74,7 @@ namespace Vst3Interfaces
         Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id,
                                                                         Steinberg::int32& index) override;
 
-        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** object) override;
         Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
         Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
@@ -94,7 +94,7 @@ namespace Vst3Interfaces
             Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue pointValue,
                                                     Steinberg::int32& index) override;
 
-            Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override;
+            Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** object) override;
             Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
             Steinberg::uint32 PLUGIN_API release() override { return 1; }
         };

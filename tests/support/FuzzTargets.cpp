@@ -11,6 +11,7 @@
 #include "VontraStandaloneFilterApp.h"
 #include "WebsiteNews.h"
 #include "support/TemporaryHome.h"
+#include "support/Vst3Component.h"
 #include "support/WrapperTypeScope.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -349,7 +350,7 @@ namespace
             if (auto problem = vst3.problemLoading(); problem.isNotEmpty())
                 return problem;
 
-            auto* component = static_cast<Steinberg::Vst::IComponent*> (vst3.plugin->getPlatformSpecificData());
+            auto* component = vst3ComponentOf (*vst3.plugin);
             restore (*component, data, size);
 
             // Whatever came in, what the plug-in saves now it takes back unchanged.
