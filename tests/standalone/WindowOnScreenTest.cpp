@@ -119,13 +119,20 @@ namespace
             return *window.getAudioProcessor()->getActiveEditor();
         }
 
+        /** Whether the strip above the editor shows: while the input is muted,
+            and while no audio device is open (as on a machine without one). */
+        static bool stripShows (juce::VontraStandaloneFilterWindow& window, bool muted)
+        {
+            return muted || ! window.getPluginHolder()->isAudioDeviceOpen();
+        }
+
         /** The strip and the editor fill the window's content exactly, the strip
             as high as the editor's share. */
         static void expectStripAndEditorFillTheWindow (juce::VontraStandaloneFilterWindow& window, bool muted)
         {
             auto& editor = editorOf (window);
             const auto* content = window.getContentComponent();
-            const auto strip = muted ? (int) ((float) editor.getHeight() * stripShare) : 0;
+            const auto strip = stripShows (window, muted) ? (int) ((float) editor.getHeight() * stripShare) : 0;
 
             EXPECT_EQ (editor.getY(), strip);
             EXPECT_EQ (editor.getBottom(), content->getHeight()) << "the window cuts the editor";
@@ -173,7 +180,7 @@ TEST_F (WindowOnScreen, AWindowMadeSmallerByTheWindowManagerShowsAllOfTheEditor)
 
         // A size that the editor's aspect fills exactly, as the window keeps it.
         const auto editorHeight = (int) (0.565f * (float) c.width);
-        const auto height = editorHeight + (c.muted ? (int) ((float) editorHeight * stripShare) : 0);
+        const auto height = editorHeight + (stripShows (*window, c.muted) ? (int) ((float) editorHeight * stripShare) : 0);
         askWindowManagerToResize (*window, c.width, height);
 
         EXPECT_TRUE (pumpUntil ([&] { return window->getWidth() == c.width; })) << window->getBounds().toString();
@@ -193,11 +200,11 @@ TEST_F (WindowOnScreen, TheSmallestWindowOpensAgainAtItsSize)
         settings.setValue ("filterState", stateWithEditorWidth (1000));
 
         const auto editorHeight = (int) (0.565f * 1000.0f);
-        const auto expected = juce::Rectangle<int> (1000, editorHeight + (muted ? (int) ((float) editorHeight * stripShare) : 0));
 
         for (int start = 0; start < 3; ++start)
         {
             auto window = openWindow();
+            const auto expected = juce::Rectangle<int> (1000, editorHeight + (stripShows (*window, muted) ? (int) ((float) editorHeight * stripShare) : 0));
             EXPECT_EQ (window->getLocalBounds(), expected) << "start " << start;
             EXPECT_EQ (editorOf (*window).getWidth(), 1000);
             expectStripAndEditorFillTheWindow (*window, muted);
