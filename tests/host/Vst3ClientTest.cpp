@@ -142,6 +142,17 @@ namespace
         return out.getMemoryBlock();
     }
 
+    /** A component state whose private-data section holds these bytes, its size told right. */
+    juce::MemoryBlock stateWithPrivateSection (const void* section, size_t sectionBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt64 (0);
+        out.write (section, sectionBytes);
+        out.writeInt64 ((juce::int64) sectionBytes);
+        out.write ("JUCEPrivateData", 15);
+        return out.getMemoryBlock();
+    }
+
     tresult setComponentState (Vst3Interfaces::Plugin& plugin, const juce::MemoryBlock& state)
     {
         // A host restores the bytes its project holds, as a stream it can size.
@@ -170,6 +181,10 @@ TEST (Vst3ClientState, ImpossibleTrailerSizesAreRefusedWithoutHarm)
         { "one byte more than the section", stateWithTrailerSize (nothing, 9, 8) },
         { "size 2^63", stateWithTrailerSize (nothing, 0x8000000000000000ull) },
         { "size 2^64 - 1", stateWithTrailerSize (nothing, ~0ull) },
+        // A section that claims 2^31 - 1 properties in a few bytes: read as it
+        // claims, the host would hang on the project.
+        { "a section claiming billions of properties",
+          stateWithPrivateSection ("JUCEPrivateData\0\x04\xff\xff\xff\x7f", 21) },
     };
 
     for (const auto& d : damaged)

@@ -26,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -397,6 +398,27 @@ namespace
     class Vst3MidiTarget : public TargetAtHome
     {
     public:
+        /** The message as a MIDI cable carries it: a status byte, then 7-bit data
+            bytes (and a system-exclusive message's closing 0xF7). JUCE's hosting
+            side indexes its controller table with the raw data bytes, so a data
+            byte above 127 or a message cut short would overrun the test host's
+            own table, not reach the plug-in. */
+        /** A cable carries whole messages: as many data bytes as the status byte asks for. */
+        static bool isWholeMessage (const juce::uint8* message, size_t length)
+        {
+            return message[0] == 0xf0 || (int) length >= juce::MidiMessage::getMessageLengthFromFirstByte (message[0]);
+        }
+
+        static std::vector<juce::uint8> asOnTheWire (const juce::uint8* message, size_t length)
+        {
+            std::vector<juce::uint8> bytes (message, message + length);
+            const auto systemExclusive = bytes.front() == 0xf0;
+            for (size_t i = 1; i < bytes.size(); ++i)
+                if (! (systemExclusive && bytes[i] == 0xf7))
+                    bytes[i] &= 0x7f;
+            return bytes;
+        }
+
         juce::String run (const void* data, size_t size) override
         {
             if (auto problem = vst3.problemLoading(); problem.isNotEmpty())
@@ -410,8 +432,8 @@ namespace
                 const auto offset = (int) bytes[position + 1] % HostedVst3::blockSize;
                 position += 2;
                 const auto available = juce::jmin (length, size - position);
-                if (available > 0)
-                    midi.addEvent (bytes + position, (int) available, offset);
+                if (available > 0 && isWholeMessage (bytes + position, available))
+                    midi.addEvent (asOnTheWire (bytes + position, available).data(), (int) available, offset);
                 position += available;
             }
 

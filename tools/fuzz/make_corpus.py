@@ -110,6 +110,9 @@ def seeds():
     yield "vst3-state", "without-trailer", plugin_state
     yield "vst3-state", "impossible-trailer-size", trailer(b"", size=0xFFFFFF00)
     yield "vst3-state", "trailer-size-of-everything", plugin_state + trailer(b"", size=len(plugin_state) + 31)
+    # A private section that claims 2^31 - 1 properties in a few bytes: JUCE's
+    # reader would loop over every one of them.
+    yield "vst3-state", "private-data-claiming-billions", plugin_state + trailer(b"JUCEPrivateData\0" + b"\x04\xff\xff\xff\x7f")
 
     # Raw MIDI as a host plays it: messages of (length, sample offset, bytes).
     yield "vst3-midi", "notes-and-controllers", midi([0x90, 60, 100], [0xB0, 7, 127], [0xB0, 64, 0], [0x80, 60, 0])
