@@ -302,7 +302,9 @@ TEST (NewsWorker, FirstRunFetchDeliversTheCurrentVersions)
 TEST (NewsWorker, AResultNotReadyInTimeStaysForALaterTake)
 {
     LocalNewsServer server;
-    WebsiteNews news (server.addressFor ("good"));
+    // The reply comes late, so that the first look surely comes before it,
+    // however busy the machine.
+    WebsiteNews news (server.addressFor ("late"));
     news.fetchNewsAsync (3, 3, 3);
 
     // Waiting 0 ms never waits; the result stays until somebody takes it.

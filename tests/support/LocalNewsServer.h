@@ -12,6 +12,7 @@ public:
     bool isRunning() const { return port > 0; }
 
     /** The server address whose "News.json" answers in the given way: "good",
+        "late" (the good document after 0.5 s),
         "error-page", "not-found-json", "error-json", "malformed", "array", "huge",
         "redirect", "deep" (nested 56,000 levels), "huge-version" (1e308),
         "silent" (says nothing), "stall" (a body that never ends, at 200 B/s),

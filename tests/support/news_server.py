@@ -50,6 +50,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if mode == "good":
             self.reply(200, json.dumps(GOOD_DOCUMENT))
+        elif mode == "late":
+            time.sleep(0.5)
+            self.reply(200, json.dumps(GOOD_DOCUMENT))
         elif mode == "error-page":
             self.reply(500, "<html><body>Internal error</body></html>", "text/html")
         elif mode == "not-found-json":
