@@ -910,6 +910,8 @@ TEST_F (PresetBar, Screenshots)
 {
     start ({ "Clean", "Crunch", "Friday Night Crunch With The Big Fuzz", "Lead" });
     tolerateXErrors();
+    // Its window comes up over other tests' windows: it takes its turn on the display.
+    WidgetTestSupport::PointerLock displayLock;
     editor->addToDesktop (0);
     editor->setVisible (true);
     // The menu stays open only while the program has the keyboard focus.
@@ -919,9 +921,15 @@ TEST_F (PresetBar, Screenshots)
     pick ("Crunch");
     tweak();
 
-    // The preset menu open on its list.
-    bar().presetMenu.showPopup();
-    settle();
+    // The preset menu open on its list. A window of another test on the shared
+    // display may take the focus for a moment, which closes the menu: try again.
+    for (int attempt = 0; attempt < 5 && ! bar().presetMenu.isPopupActive(); ++attempt)
+    {
+        editor->toFront (true);
+        editor->grabKeyboardFocus();
+        bar().presetMenu.showPopup();
+        settle();
+    }
     auto* menuWindow = editor->getChildren().getLast();
     ASSERT_TRUE (bar().presetMenu.isPopupActive());
     ASSERT_NE (menuWindow, nullptr);
