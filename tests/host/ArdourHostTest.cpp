@@ -59,6 +59,12 @@ TEST (ArdourHost, ThePlugInSoundsOnAMonoTrackAndOnAStereoTrack)
     if (! ardourLua.existsAsFile())
         GTEST_SKIP() << "Ardour is not installed (Debian package ardour)";
 
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    // A module built with a sanitizer runs only in a process that starts with
+    // the sanitizer's runtime, which Ardour's programs do not.
+    GTEST_SKIP() << "the plug-in is built with a sanitizer, which Ardour cannot load";
+   #endif
+
     TemporaryHome home;
     const auto bundle = home.getHome().getChildFile (".vst3/Kestrovan.vst3");
     ASSERT_TRUE (bundle.getParentDirectory().createDirectory());
