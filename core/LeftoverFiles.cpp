@@ -29,6 +29,16 @@ juce::StringArray LeftoverFiles::listNames (const juce::File& folder)
     return names;
 }
 
+bool LeftoverFiles::isNumberedName (const juce::String& name, const juce::String& stem, const juce::String& extension,
+                                    int maxDigits, const char* digits)
+{
+    if (! name.startsWith (stem) || ! name.endsWith (extension))
+        return false;
+
+    const auto number = name.substring (stem.length(), name.length() - extension.length());
+    return number.isNotEmpty() && number.length() <= maxDigits && number.containsOnly (digits);
+}
+
 bool LeftoverFiles::removeIfUnheld (const juce::File& file)
 {
     const auto path = file.getFullPathName();

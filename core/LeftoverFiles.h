@@ -14,6 +14,11 @@ public:
         are not valid UTF-8 are skipped). */
     static juce::StringArray listNames (const juce::File& folder);
 
+    /** True for a name made of the stem, 1 to maxDigits of the given digits and
+        the extension ("TmpRec_2.wav", "Kestrovan_temp1f3a.settings"). */
+    static bool isNumberedName (const juce::String& name, const juce::String& stem, const juce::String& extension,
+                                int maxDigits, const char* digits);
+
     /** Removes the regular file (never a folder or through a link) when no
         process holds a lock on it; true when it was removed. */
     static bool removeIfUnheld (const juce::File& file);

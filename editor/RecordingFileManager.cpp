@@ -51,13 +51,8 @@ namespace
         if (name == first.getFileName())
             return true;
 
-        const auto stem = first.getFileNameWithoutExtension() + "_";
-        const auto extension = first.getFileExtension();
-        if (! name.startsWith (stem) || ! name.endsWith (extension))
-            return false;
-
-        const auto number = name.substring (stem.length(), name.length() - extension.length());
-        return number.isNotEmpty() && number.length() <= 9 && number.containsOnly ("0123456789");
+        return LeftoverFiles::isNumberedName (name, first.getFileNameWithoutExtension() + "_", first.getFileExtension(),
+                                              9, "0123456789");
     }
 }
 

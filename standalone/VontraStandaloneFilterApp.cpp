@@ -62,13 +62,8 @@ namespace
     /** The names JUCE's properties file gave its temporary files ("Kestrovan_temp" and a hex number). */
     bool isJuceTemporarySettingsName (const String& name, const File& settings)
     {
-        const auto stem = settings.getFileNameWithoutExtension() + "_temp";
-        const auto extension = settings.getFileExtension();
-        if (! name.startsWith (stem) || ! name.endsWith (extension))
-            return false;
-
-        const auto number = name.substring (stem.length(), name.length() - extension.length());
-        return number.isNotEmpty() && number.length() <= 16 && number.containsOnly ("0123456789abcdefABCDEF");
+        return LeftoverFiles::isNumberedName (name, settings.getFileNameWithoutExtension() + "_temp",
+                                              settings.getFileExtension(), 16, "0123456789abcdefABCDEF");
     }
 
     /** Beside the file, a name no other file has: NAME.unreadable, then
