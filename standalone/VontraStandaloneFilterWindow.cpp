@@ -259,6 +259,61 @@ private:
 };
 
 //==============================================================================
+/** Puts the frame's corner where the window was closed once the window
+    manager has framed the window. A window manager takes the position a window
+    asks for before it shows either as its frame's corner or as the window's
+    own, depending on whether JUCE has learnt the frame by then; this looks
+    where the window landed and moves it once the frame is known. */
+class VontraStandaloneFilterWindow::FrameCornerKeeper : private Timer
+{
+public:
+    FrameCornerKeeper (VontraStandaloneFilterWindow& windowToPlace, Point<int> frameCornerToKeep)
+        : window (windowToPlace), frameCorner (frameCornerToKeep)
+    {
+        startTimer (lookIntervalMs);
+    }
+
+private:
+    static constexpr int lookIntervalMs = 20;
+    static constexpr int longestWaitMs = 3000;
+    /** A window manager may configure the window more than once while it frames it. */
+    static constexpr int settledLooks = 5;
+
+    void timerCallback() override
+    {
+        if (! window.isShowing())
+            return;
+
+        if ((waitedMs += lookIntervalMs) > longestWaitMs)
+        {
+            stopTimer();
+            return;
+        }
+
+        const auto frame = window.getFrame();
+        if (! frame.has_value() || frame->isEmpty())
+            return;
+
+        const auto wanted = frameCorner + Point<int> (frame->getLeft(), frame->getTop());
+
+        if (window.getPosition() != wanted)
+        {
+            window.setTopLeftPosition (wanted);
+            looksInPlace = 0;
+        }
+        else if (++looksInPlace >= settledLooks)
+        {
+            stopTimer();
+        }
+    }
+
+    VontraStandaloneFilterWindow& window;
+    const Point<int> frameCorner;
+    int waitedMs = 0;
+    int looksInPlace = 0;
+};
+
+//==============================================================================
 VontraStandaloneFilterWindow::VontraStandaloneFilterWindow (const String& title,
                                                             Colour backgroundColour,
                                                             PropertySet* settingsToUse,
@@ -298,6 +353,7 @@ VontraStandaloneFilterWindow::VontraStandaloneFilterWindow (const String& title,
 VontraStandaloneFilterWindow::~VontraStandaloneFilterWindow()
 {
     stopTimer();
+    frameCornerKeeper = nullptr;
     storePosition();
 
     pluginHolder->stopPlaying();
@@ -360,7 +416,10 @@ void VontraStandaloneFilterWindow::placeWindow()
         fitIntoScreenArea (display->userArea);
 
     if (stored.has_value())
+    {
         setBoundsConstrained ({ stored->x, stored->y, getWidth(), getHeight() });
+        frameCornerKeeper = std::make_unique<FrameCornerKeeper> (*this, getPosition());
+    }
     else
         centreWithSize (getWidth(), getHeight());
 }

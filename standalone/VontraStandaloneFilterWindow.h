@@ -68,6 +68,7 @@ public:
 
 private:
     class MainContentComponent;
+    class FrameCornerKeeper;
 
     void buttonClicked (Button*) override;
     void timerCallback() override { storeSession(); }
@@ -79,6 +80,7 @@ private:
 
     TextButton optionsButton;
     mutable std::optional<BorderSize<int>> frameFromWindowManager;
+    std::unique_ptr<FrameCornerKeeper> frameCornerKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraStandaloneFilterWindow)
 };

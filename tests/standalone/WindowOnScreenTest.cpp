@@ -215,12 +215,11 @@ TEST_F (WindowOnScreen, TheSmallestWindowOpensAgainAtItsSize)
     }
 }
 
-// Disabled: JUCE 7.0.5 sometimes learns the window manager's frame before it
-// applies the first position and sometimes after, so the position it asks for
-// is taken now as the frame's corner and now as the window's own (about one
-// start in three here). The window stores its frame's corner, which ends the
-// drift of a frame's height at every start in the usual case.
-TEST_F (WindowOnScreen, DISABLED_TheWindowOpensWhereItWasClosed)
+// JUCE 7.0.5 sometimes learns the window manager's frame before it applies the
+// first position and sometimes after, so the position it asks for is taken now
+// as the frame's corner and now as the window's own (about one start in three
+// here); every start must still land the frame where it was.
+TEST_F (WindowOnScreen, TheWindowOpensWhereItWasClosed)
 {
     // A window that lies on the screen whole, frame included.
     settings.setValue ("filterState", stateWithEditorWidth (1000));
