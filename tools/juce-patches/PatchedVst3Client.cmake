@@ -9,18 +9,17 @@
 #    the host);
 #  - copies a system-exclusive event of size -1 unchecked (heap corruption).
 # vst3-client.patch mends these four, nothing else. The copy is made and patched at
-# configure time; a patch that does not apply stops the configuration, so that an
-# upgraded JUCE shows at once (drop the hunks that the new release no longer needs).
+# configure time (ApplyJucePatch.cmake).
 #
 #   kestrovan_use_patched_vst3_client(<plug-in target>)
+
+include("${CMAKE_CURRENT_LIST_DIR}/ApplyJucePatch.cmake")
 
 function(kestrovan_use_patched_vst3_client plugin_target)
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set(patch_file "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vst3-client.patch")
     set(copy "${CMAKE_BINARY_DIR}/juce-vst3-client")
     set(staging "${CMAKE_BINARY_DIR}/juce-vst3-client-staging")
-
-    find_program(KESTROVAN_PATCH_PROGRAM patch REQUIRED)
 
     # The copied files, relative to the modules folder (the patch also has the
     # wrapper include the client's utility headers from the module itself).
@@ -40,18 +39,7 @@ function(kestrovan_use_patched_vst3_client plugin_target)
         file(WRITE "${staging}/${relative}" "${content}")
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${modules}/${relative}")
     endforeach()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
-
-    execute_process(
-        COMMAND "${KESTROVAN_PATCH_PROGRAM}" --batch --forward --no-backup-if-mismatch -p1 -i "${patch_file}"
-        WORKING_DIRECTORY "${staging}"
-        RESULT_VARIABLE patch_result
-        OUTPUT_VARIABLE patch_output
-        ERROR_VARIABLE patch_output)
-    if(NOT patch_result EQUAL 0)
-        message(FATAL_ERROR "tools/juce-patches/vst3-client.patch does not apply to JUCE's VST3 client in "
-                            "${modules} (a JUCE upgrade?):\n${patch_output}")
-    endif()
+    kestrovan_apply_juce_patch("${patch_file}" "${staging}")
 
     # Only what changed is rewritten, so that configuring again rebuilds nothing.
     foreach(relative IN LISTS patched_files)
