@@ -21,6 +21,9 @@ namespace
             if (cold)
                 juce::ImageCache::releaseUnusedImages();
             auto main = std::make_unique<MainSection> (processor.parameters);
+            // Laid out as in a window of the first size, whose artwork is decoded at the size shown.
+            main->setScale (0.03f * 706.0f);
+            main->setFloatBounds (0.0f, 0.0f, 1250.0f, 706.0f);
             state.ResumeTiming();
 
             main->loadImages (true);

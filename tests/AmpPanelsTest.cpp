@@ -75,6 +75,52 @@ namespace
         std::unique_ptr<EditorTestSupport::EditorFixture> fixture;
     };
 
+    /** The image shrunk to width x height, each pixel the average of the
+        (premultiplied) area it covers, computed plainly in double precision. */
+    juce::Image areaAverage (const juce::Image& source, int width, int height)
+    {
+        juce::Image result (juce::Image::ARGB, width, height, true);
+        const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+        const auto fx = (double) source.getWidth() / width, fy = (double) source.getHeight() / height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                double sum[4] = {};
+                for (auto sy = (int) std::floor (y * fy); sy < (int) std::ceil ((y + 1) * fy) && sy < source.getHeight(); ++sy)
+                    for (auto sx = (int) std::floor (x * fx); sx < (int) std::ceil ((x + 1) * fx) && sx < source.getWidth(); ++sx)
+                    {
+                        const auto w = (std::min ((x + 1) * fx, sx + 1.0) - std::max (x * fx, (double) sx))
+                                       * (std::min ((y + 1) * fy, sy + 1.0) - std::max (y * fy, (double) sy));
+                        const auto p = source.getPixelAt (sx, sy); // straight alpha
+                        const auto a = p.getAlpha();
+                        sum[0] += w * a;
+                        sum[1] += w * p.getRed() * a / 255.0;
+                        sum[2] += w * p.getGreen() * a / 255.0;
+                        sum[3] += w * p.getBlue() * a / 255.0;
+                    }
+                const auto level = [&] (double v) { return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (v / (fx * fy))); };
+                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexA] = level (sum[0]);
+                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexR] = level (sum[1]);
+                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexG] = level (sum[2]);
+                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexB] = level (sum[3]);
+            }
+        return result;
+    }
+
+    /** The largest difference of any stored (premultiplied) level between two ARGB images of one size. */
+    int largestDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 256;
+        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly), q (b, juce::Image::BitmapData::readOnly);
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                for (int channel = 0; channel < 4; ++channel)
+                    largest = std::max (largest, std::abs ((int) p.getPixelPointer (x, y)[channel] - (int) q.getPixelPointer (x, y)[channel]));
+        return largest;
+    }
+
     bool waitUntil (std::function<bool()> condition, int milliseconds = 2000)
     {
         for (int waited = 0; waited < milliseconds && ! condition(); waited += 10)
@@ -456,23 +502,33 @@ TEST (AmpPanels, KnobsTurnAndFilmstripsCutTheirFramesFromTheValue)
 {
     Rig rig;
     auto& amp = rig.amp();
-    ASSERT_TRUE (amp.knobImage.isValid());
-    ASSERT_EQ (amp.knobImage.getHeight(), 101 * 324);
+    ASSERT_NE (amp.knobFrames, nullptr);
+    EXPECT_EQ (amp.knobFrames->getFrameCount(), 101);
+    EXPECT_EQ (amp.knobFrames->getStoredFrameSize(), juce::Point<int> (332, 324));
+
+    // The stored filmstrip, decoded whole by JUCE's own loader, as the reference.
+    const auto [data, size] = findEmbeddedResource ("kestrovan_power_amp_knob_png");
+    const auto filmstrip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    ASSERT_EQ (filmstrip.getHeight(), 101 * 324);
 
     for (auto* control : amp.knobs)
     {
         SCOPED_TRACE (control->knob.getName());
-        EXPECT_EQ (control->knob.width, amp.knobImage.getWidth());
+        EXPECT_EQ (control->knob.width, 332);
         EXPECT_EQ (control->knob.height, 324);
+        EXPECT_EQ (control->knob.getFrames(), amp.knobFrames);
         for (const auto& [value, frame] : { std::pair { 0.0f, 0 }, std::pair { 10.0f, 100 } })
         {
             rig.set (control->binding.parameterId, value);
             EXPECT_EQ (control->knob.getFrameIndex(), frame);
+            // The frame at the size the knob is shown, each pixel the average of the area it covers.
             const auto& shown = control->knob.getCurrentFrame();
-            ASSERT_EQ (shown.getBounds(), juce::Rectangle<int> (0, 0, amp.knobImage.getWidth(), 324));
-            for (int y = 0; y < 324; y += 7)
-                for (int x = 0; x < shown.getWidth(); x += 7)
-                    ASSERT_EQ (shown.getPixelAt (x, y).getARGB(), amp.knobImage.getPixelAt (x, frame * 324 + y).getARGB());
+            const auto expectedSize = juce::Point<int> (juce::roundToInt (control->knob.getFloatWidth()),
+                                                        juce::roundToInt (control->knob.getFloatHeight()));
+            EXPECT_LE (std::abs (shown.getWidth() - expectedSize.x), 1);
+            EXPECT_LE (std::abs (shown.getHeight() - expectedSize.y), 1);
+            const auto reference = areaAverage (filmstrip.getClippedImage ({ 0, frame * 324, 332, 324 }), shown.getWidth(), shown.getHeight());
+            EXPECT_LE (largestDifference (shown, reference), 2);
         }
     }
 
@@ -574,7 +630,7 @@ TEST (AmpPanels, PanelImagesAreDecodedOnceHoweverOftenTheWindowReopens)
                                           rig.amp().getBackgroundImage().getPixelData(),
                                           rig.cab().getBackgroundImage().getPixelData(),
                                           rig.stomp().knobCapImage.getPixelData(),
-                                          rig.amp().knobImage.getPixelData() };
+                                          rig.amp().volume.knob.getCurrentFrame().getPixelData() };
     };
 
     // The window's constructor returns with every image in place.
@@ -587,7 +643,7 @@ TEST (AmpPanels, PanelImagesAreDecodedOnceHoweverOftenTheWindowReopens)
         rig.reopen();
         EXPECT_EQ (pixelsOf(), first);
     }
-    EXPECT_EQ (getCachedImage ("kestrovan_cab").getPixelData(), first[2]);
+    EXPECT_EQ (getCachedImageAtSize ("kestrovan_cab", rig.cab().getBackgroundImage().getBounds().getBottomRight()).getPixelData(), first[2]);
 }
 
 TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
@@ -618,7 +674,8 @@ TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
     render (rig.window());
     EXPECT_EQ (scaledPixels(), first);
     // The artwork itself stays the one decoded image.
-    EXPECT_EQ (rig.cab().getBackgroundImage().getPixelData(), getCachedImage ("kestrovan_cab").getPixelData());
+    EXPECT_EQ (rig.cab().getBackgroundImage().getPixelData(),
+               getCachedImageAtSize ("kestrovan_cab", rig.cab().getBackgroundImage().getBounds().getBottomRight()).getPixelData());
 
     const auto oldSize = rig.cab().getLocalBounds();
     rig.window().setSize (1600, 904);
