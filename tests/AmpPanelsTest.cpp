@@ -75,52 +75,6 @@ namespace
         std::unique_ptr<EditorTestSupport::EditorFixture> fixture;
     };
 
-    /** The image shrunk to width x height, each pixel the average of the
-        (premultiplied) area it covers, computed plainly in double precision. */
-    juce::Image areaAverage (const juce::Image& source, int width, int height)
-    {
-        juce::Image result (juce::Image::ARGB, width, height, true);
-        const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-        const auto fx = (double) source.getWidth() / width, fy = (double) source.getHeight() / height;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                double sum[4] = {};
-                for (auto sy = (int) std::floor (y * fy); sy < (int) std::ceil ((y + 1) * fy) && sy < source.getHeight(); ++sy)
-                    for (auto sx = (int) std::floor (x * fx); sx < (int) std::ceil ((x + 1) * fx) && sx < source.getWidth(); ++sx)
-                    {
-                        const auto w = (std::min ((x + 1) * fx, sx + 1.0) - std::max (x * fx, (double) sx))
-                                       * (std::min ((y + 1) * fy, sy + 1.0) - std::max (y * fy, (double) sy));
-                        const auto p = source.getPixelAt (sx, sy); // straight alpha
-                        const auto a = p.getAlpha();
-                        sum[0] += w * a;
-                        sum[1] += w * p.getRed() * a / 255.0;
-                        sum[2] += w * p.getGreen() * a / 255.0;
-                        sum[3] += w * p.getBlue() * a / 255.0;
-                    }
-                const auto level = [&] (double v) { return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (v / (fx * fy))); };
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexA] = level (sum[0]);
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexR] = level (sum[1]);
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexG] = level (sum[2]);
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexB] = level (sum[3]);
-            }
-        return result;
-    }
-
-    /** The largest difference of any stored (premultiplied) level between two ARGB images of one size. */
-    int largestDifference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return 256;
-        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly), q (b, juce::Image::BitmapData::readOnly);
-        int largest = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                for (int channel = 0; channel < 4; ++channel)
-                    largest = std::max (largest, std::abs ((int) p.getPixelPointer (x, y)[channel] - (int) q.getPixelPointer (x, y)[channel]));
-        return largest;
-    }
-
     bool waitUntil (std::function<bool()> condition, int milliseconds = 2000)
     {
         for (int waited = 0; waited < milliseconds && ! condition(); waited += 10)
@@ -686,6 +640,46 @@ TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
     render (rig.window());
     for (auto* pixels : scaledPixels()) // kept at the new size (checked in scaledPixels)
         EXPECT_NE (pixels, nullptr);
+}
+
+TEST (AmpPanels, ArtworkIsDecodedAtTheSizeShownAndAgainAtANewSize)
+{
+    juce::ImageCache::releaseUnusedImages();
+    Rig rig;
+    struct Panel
+    {
+        EditorSection* section;
+        const char* artwork;
+    };
+    const Panel panels[] = { { &rig.stomp(), "kestrovan_bg" }, { &rig.amp(), "kestrovan_power_amp_bg" }, { &rig.cab(), "kestrovan_cab" } };
+
+    auto checkSizes = [&]
+    {
+        for (const auto& panel : panels)
+        {
+            SCOPED_TRACE (panel.artwork);
+            const auto shown = getShownArtworkSize (getArtworkSize (panel.artwork), panel.section->getLocalFloatBounds(), 1.0f);
+            EXPECT_EQ (panel.section->getBackgroundImage().getBounds().getBottomRight(), shown);
+            EXPECT_LE (shown.y, panel.section->getHeight() + 1);
+        }
+        auto& knob = rig.amp().volume.knob;
+        const auto frame = knob.getCurrentFrame().getBounds().getBottomRight();
+        EXPECT_LE (std::abs (frame.x - juce::roundToInt (knob.getFloatWidth())), 1);
+        EXPECT_LE (std::abs (frame.y - juce::roundToInt (knob.getFloatHeight())), 1);
+    };
+
+    checkSizes();
+    // Nothing at its stored size: neither the panels nor the 101-frame filmstrip.
+    for (const auto* name : { "kestrovan_bg", "kestrovan_power_amp_bg", "kestrovan_cab", "kestrovan_power_amp_knob" })
+        EXPECT_FALSE (juce::ImageCache::getFromHashCode (getCachedImageKey (name)).isValid()) << name;
+    EXPECT_LE (rig.amp().knobFrames->countDecodedFrames(), 2) << "only the frames the two knobs show";
+
+    // Larger: decoded again at the new size (on a worker; the window takes it when done).
+    rig.window().setSize (1600, 904);
+    render (rig.window());
+    const auto cabShown = [&] { return getShownArtworkSize (getArtworkSize ("kestrovan_cab"), rig.cab().getLocalFloatBounds(), 1.0f); };
+    EXPECT_TRUE (waitUntil ([&] { return rig.cab().getBackgroundImage().getBounds().getBottomRight() == cabShown(); }));
+    checkSizes();
 }
 
 TEST (AmpPanels, ControlsKeptAsPixelsShowEveryNewValue)

@@ -112,7 +112,7 @@ juce::Image getCachedImageAtSize (std::string imageName, juce::Point<int> size)
     const auto resourceName = imageName + "_png";
     const auto [data, bytes] = findEmbeddedResource (resourceName.c_str());
     image = decodePngRowsAtSize (data, (size_t) bytes, 0, stored.y, size);
-    if (! image.isValid() && data != nullptr)
+    if (! image.isValid() && PngRowReader::isOtherKindOfPng (data, (size_t) bytes))
     {
         // A format the row reader does not read: JUCE decodes it whole, then it is shrunk.
         const auto whole = juce::ImageFileFormat::loadFrom (data, (size_t) bytes);

@@ -66,7 +66,7 @@ juce::Image FilmstripFrames::getFrame (int index)
         return frame;
 
     if (! reader.isReadable())
-        frame = decodeFromWholeImage (index);
+        frame = PngRowReader::isOtherKindOfPng (data, size) ? decodeFromWholeImage (index) : juce::Image();
     else if (reader.getRowsPerSegment() > 0)
         frame = decodePngRowsAtSize (data, size, index * storedFrameSize.y, storedFrameSize.y, frameSize);
     else

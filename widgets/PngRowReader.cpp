@@ -55,6 +55,17 @@ bool PngRowReader::readSize (const void* data, size_t size, int& w, int& h)
     return w > 0 && h > 0;
 }
 
+bool PngRowReader::isOtherKindOfPng (const void* data, size_t size)
+{
+    int w = 0, h = 0;
+    if (! readSize (data, size, w, h) || size < 29)
+        return false;
+
+    const auto* header = static_cast<const uint8_t*> (data) + 16;
+    const auto bitDepth = header[8], colourType = header[9], interlace = header[12];
+    return bitDepth != 8 || (colourType != 2 && colourType != 6) || interlace != 0;
+}
+
 bool PngRowReader::parse (const uint8_t* data, size_t size)
 {
     if (size < 8 || std::memcmp (data, signature, 8) != 0)

@@ -44,6 +44,11 @@ public:
 
     int getNextRow() const noexcept { return nextRow; }
 
+    /** True for a PNG whose header names a kind of image this reader does not
+        read (another bit depth, colour type or interlacing): JUCE's loader
+        reads it. Damaged data is not such a kind. */
+    static bool isOtherKindOfPng (const void* data, size_t size);
+
     /** Just the size from the header; false when the data is no PNG. */
     static bool readSize (const void* data, size_t size, int& width, int& height);
 
