@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "EmbeddedImages.h"
 #include "MainSection.h"
 #include "Processor.h"
 
@@ -38,5 +39,17 @@ namespace
     void BM_AmpPanelImagesWarm (benchmark::State& state) { loadPanelImages (state, false); }
 }
 
+namespace
+{
+    /** The largest panel's artwork decoded at the size a window of the first size shows it. */
+    void BM_CabinetArtworkAtShownSize (benchmark::State& state)
+    {
+        const auto [data, size] = findEmbeddedResource ("kestrovan_cab_png");
+        for (auto _ : state)
+            benchmark::DoNotOptimize (decodePngRowsAtSize (data, (size_t) size, 0, 1624, { 670, 430 }));
+    }
+}
+
+BENCHMARK (BM_CabinetArtworkAtShownSize)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (BM_AmpPanelImagesCold)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_AmpPanelImagesWarm)->Unit (benchmark::kMillisecond)->Iterations (50);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-AreaScaler::AreaScaler (int sourceW, int sourceH, juce::Image& target)
+AreaScaler::AreaScaler (int sourceW, int sourceH, juce::Image& target, int firstTargetRow, int endTargetRow)
     : sourceWidth (sourceW), sourceHeight (sourceH),
       targetWidth (target.getWidth()), targetHeight (target.getHeight()),
       pixels (target, juce::Image::BitmapData::writeOnly),
@@ -10,6 +10,9 @@ AreaScaler::AreaScaler (int sourceW, int sourceH, juce::Image& target)
       area ((float) (((double) sourceW / (double) target.getWidth()) * rowsPerTargetRow))
 {
     jassert (targetWidth <= sourceWidth && targetHeight <= sourceHeight);
+    targetRow = juce::jlimit (0, targetHeight, firstTargetRow);
+    endRow = endTargetRow < 0 ? targetHeight : juce::jlimit (targetRow, targetHeight, endTargetRow);
+    sourceRow = juce::jmin (sourceHeight - 1, (int) std::floor (targetRow * rowsPerTargetRow + 1.0e-9));
 
     // Which source columns each target column covers, and by how much.
     const auto columnsPerTarget = (double) sourceWidth / (double) targetWidth;
@@ -63,11 +66,13 @@ void AreaScaler::addRow (const uint8_t* rgba)
         s[0] = r, s[1] = g, s[2] = b, s[3] = a;
     }
 
-    // The source row [y, y + 1) falls into this target row and perhaps the next.
+    // The source row [y, y + 1) falls into this target row and perhaps the
+    // next; a band's first row may also reach into the row above the band.
     const auto top = (double) sourceRow;
+    const auto start = targetRow * rowsPerTargetRow;
     const auto boundary = (targetRow + 1) * rowsPerTargetRow;
-    const auto here = (float) juce::jlimit (0.0, 1.0, boundary - top);
-    const auto there = 1.0f - here;
+    const auto here = (float) juce::jlimit (0.0, 1.0, juce::jmin (top + 1.0, boundary) - juce::jmax (top, start));
+    const auto there = (float) juce::jlimit (0.0, 1.0, top + 1.0 - boundary);
     for (size_t i = 0; i < sums.size(); ++i)
     {
         sums[i] += here * shrunk[i];

@@ -12,14 +12,19 @@
 class AreaScaler
 {
 public:
-    /** Fills target (ARGB) from a source of the given size. */
-    AreaScaler (int sourceWidth, int sourceHeight, juce::Image& target);
+    /** Fills target (ARGB) from a source of the given size: all of its rows,
+        or only the band [firstTargetRow, endTargetRow), so that bands can be
+        filled side by side. */
+    AreaScaler (int sourceWidth, int sourceHeight, juce::Image& target, int firstTargetRow = 0, int endTargetRow = -1);
+
+    /** The source row the band needs first: rows are given from this one on. */
+    int getFirstSourceRow() const noexcept { return sourceRow; }
 
     /** The next source row: sourceWidth x 4 bytes of RGBA with straight alpha. */
     void addRow (const uint8_t* rgba);
 
-    /** True once every target row is written. */
-    bool isComplete() const noexcept { return targetRow >= targetHeight; }
+    /** True once every target row of the band is written. */
+    bool isComplete() const noexcept { return targetRow >= endRow; }
 
 private:
     void emitRow();
@@ -33,5 +38,5 @@ private:
     std::vector<float> columnWeights;
     std::vector<float> premultiplied, shrunk, sums, nextSums;
 
-    int sourceRow = 0, targetRow = 0;
+    int sourceRow = 0, targetRow = 0, endRow = 0;
 };

@@ -1,6 +1,8 @@
 #include "EmbeddedImages.h"
 
 #include <cstring>
+#include <future>
+#include <vector>
 #include <iostream>
 
 #include "AreaScaler.h"
@@ -76,26 +78,56 @@ juce::Point<int> getShownArtworkSize (juce::Point<int> sourceSize, juce::Rectang
              juce::jlimit (1, sourceSize.y, juce::roundToInt (sourceSize.y * fit)) };
 }
 
+namespace
+{
+    /** Fills the band [firstTargetRow, endTargetRow) of image from rows
+        [firstRow, firstRow + rows) of the PNG, with a reader of its own. */
+    bool decodeBand (const void* data, size_t size, int firstRow, int rows, juce::Image& image, int firstTargetRow, int endTargetRow)
+    {
+        PngRowReader reader (data, size);
+        AreaScaler scaler (reader.getWidth(), rows, image, firstTargetRow, endTargetRow);
+        if (! reader.seekToRow (firstRow + scaler.getFirstSourceRow()))
+            return false;
+
+        std::vector<uint8_t> row ((size_t) reader.getWidth() * 4);
+        while (! scaler.isComplete())
+        {
+            if (! reader.readRow (row.data()))
+                return false;
+            scaler.addRow (row.data());
+        }
+        return true;
+    }
+
+    /** Source rows per band below which decoding side by side does not pay. */
+    constexpr int rowsPerBand = 320;
+    constexpr int mostBands = 4;
+}
+
 juce::Image decodePngRowsAtSize (const void* data, size_t size, int firstRow, int rows, juce::Point<int> targetSize)
 {
     PngRowReader reader (data, size);
     if (! reader.isReadable() || rows <= 0 || firstRow < 0 || firstRow + rows > reader.getHeight()
-        || targetSize.x <= 0 || targetSize.y <= 0 || targetSize.x > reader.getWidth() || targetSize.y > rows
-        || ! reader.seekToRow (firstRow))
+        || targetSize.x <= 0 || targetSize.y <= 0 || targetSize.x > reader.getWidth() || targetSize.y > rows)
         return {};
 
     juce::Image image (juce::Image::ARGB, targetSize.x, targetSize.y, false, juce::SoftwareImageType());
-    {
-        AreaScaler scaler (reader.getWidth(), rows, image);
-        std::vector<uint8_t> row ((size_t) reader.getWidth() * 4);
-        for (int y = 0; y < rows; ++y)
+
+    // With the segment index, bands of rows are read side by side: each holds
+    // only its reader and a few rows, so this costs no more memory than one.
+    const auto bands = reader.getRowsPerSegment() > 0 ? juce::jlimit (1, juce::jmin (mostBands, targetSize.y), rows / rowsPerBand) : 1;
+    std::vector<std::future<bool>> others;
+    for (int band = 1; band < bands; ++band)
+        others.push_back (std::async (std::launch::async, [&, band]
         {
-            if (! reader.readRow (row.data()))
-                return {};
-            scaler.addRow (row.data());
-        }
-    }
-    return image;
+            return decodeBand (data, size, firstRow, rows, image, band * targetSize.y / bands, (band + 1) * targetSize.y / bands);
+        }));
+
+    auto complete = decodeBand (data, size, firstRow, rows, image, 0, targetSize.y / bands);
+    for (auto& other : others)
+        complete = other.get() && complete;
+
+    return complete ? image : juce::Image();
 }
 
 juce::Image getCachedImageAtSize (std::string imageName, juce::Point<int> size)

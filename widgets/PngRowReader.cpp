@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     constexpr uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
@@ -17,6 +21,53 @@ namespace
     {
         return std::memcmp (type, name, 4) == 0;
     }
+
+   #if defined (__SSE2__)
+    __m128i absolute (__m128i x) noexcept
+    {
+        const auto negative = _mm_cmplt_epi16 (x, _mm_setzero_si128());
+        return _mm_add_epi16 (_mm_xor_si128 (x, negative), _mm_srli_epi16 (negative, 15));
+    }
+
+    __m128i select (__m128i condition, __m128i whenTrue, __m128i whenFalse) noexcept
+    {
+        return _mm_or_si128 (_mm_and_si128 (condition, whenTrue), _mm_andnot_si128 (condition, whenFalse));
+    }
+
+    /** The Paeth filter undone for four bytes per pixel, one pixel (as four
+        16-bit lanes) at a time: the most common filter of the artwork, and the
+        slowest one byte by byte. */
+    void undoPaethFourBytes (uint8_t* row, const uint8_t* above, size_t bytes) noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        auto load = [zero] (const uint8_t* p)
+        {
+            int32_t v;
+            std::memcpy (&v, p, 4);
+            return _mm_unpacklo_epi8 (_mm_cvtsi32_si128 (v), zero);
+        };
+
+        __m128i left = zero, upLeft = zero;
+        for (size_t i = 0; i + 4 <= bytes; i += 4)
+        {
+            const auto up = load (above + i);
+            const auto raw = load (row + i);
+            const auto towardsUp = _mm_sub_epi16 (up, upLeft);     // p - a
+            const auto towardsLeft = _mm_sub_epi16 (left, upLeft); // p - b
+            const auto pa = absolute (towardsUp);
+            const auto pb = absolute (towardsLeft);
+            const auto pc = absolute (_mm_add_epi16 (towardsUp, towardsLeft));
+            const auto smallest = _mm_min_epi16 (pc, _mm_min_epi16 (pa, pb));
+            const auto predictor = select (_mm_cmpeq_epi16 (smallest, pa), left,
+                                           select (_mm_cmpeq_epi16 (smallest, pb), up, upLeft));
+            const auto value = _mm_and_si128 (_mm_add_epi16 (raw, predictor), _mm_set1_epi16 (0xff));
+            const auto packed = _mm_cvtsi128_si32 (_mm_packus_epi16 (value, value));
+            std::memcpy (row + i, &packed, 4);
+            left = value;
+            upLeft = up;
+        }
+    }
+   #endif
 
     uint8_t paeth (int a, int b, int c) noexcept
     {
@@ -261,6 +312,13 @@ void PngRowReader::unfilterRow()
                 row[i] = (uint8_t) (row[i] + ((row[i - bpp] + above[i]) >> 1));
             break;
         case 4: // Paeth
+           #if defined (__SSE2__)
+            if (bpp == 4)
+            {
+                undoPaethFourBytes (row, above, n);
+                break;
+            }
+           #endif
             for (size_t i = 0; i < bpp; ++i)
                 row[i] = (uint8_t) (row[i] + above[i]);
             for (size_t i = bpp; i < n; ++i)
