@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
+#include <numeric>
 #include <thread>
 
 #include "EditorTestSupport.h"
@@ -475,13 +477,13 @@ TEST (AmpPanels, KnobsTurnAndFilmstripsCutTheirFramesFromTheValue)
         {
             rig.set (control->binding.parameterId, value);
             EXPECT_EQ (control->knob.getFrameIndex(), frame);
-            // The frame at the size the knob is shown, each pixel the average of the area it covers.
+            // The frame at the size the knob is shown, as the renderer draws the stored frame at that size.
             const auto& shown = control->knob.getCurrentFrame();
             const auto expectedSize = juce::Point<int> (juce::roundToInt (control->knob.getFloatWidth()),
                                                         juce::roundToInt (control->knob.getFloatHeight()));
             EXPECT_LE (std::abs (shown.getWidth() - expectedSize.x), 1);
             EXPECT_LE (std::abs (shown.getHeight() - expectedSize.y), 1);
-            const auto reference = areaAverage (filmstrip.getClippedImage ({ 0, frame * 324, 332, 324 }), shown.getWidth(), shown.getHeight());
+            const auto reference = filmstrip.getClippedImage ({ 0, frame * 324, 332, 324 }).rescaled (shown.getWidth(), shown.getHeight(), juce::Graphics::highResamplingQuality);
             EXPECT_LE (largestDifference (shown, reference), 2);
         }
     }
@@ -792,4 +794,98 @@ TEST (AmpPanels, ScreenshotsOfDefaultsEverythingOffAndBoostWithoutThePowerAmp)
     rig.set (ParameterIds::kestrovanGain, 8.0f);
     runMessages (20);
     EXPECT_TRUE (saveScreenshot (render (rig.window()), "editor-boost-on-power-amp-off.png"));
+}
+
+TEST (AmpPanels, ArtworkDecodedAtTheSizeShownLooksAsTheStoredArtworkScaledWhenDrawn)
+{
+    // The panels and the filmstrip knob drawn as they are now, against their
+    // stored artwork decoded whole and scaled by the renderer as it is drawn
+    // (how the window drew them before). Both sample the stored pixels the
+    // same way; drawn from the decoded size, the image is sampled once more,
+    // by under a pixel: a touch softer, with fine grain at another phase.
+    Rig rig;
+    struct Case
+    {
+        const char* artwork;
+        juce::Component* component;
+        juce::Rectangle<int> storedArea; // empty: the whole image
+        juce::RectanglePlacement placement;
+    };
+    const Case cases[] = {
+        { "kestrovan_bg", &rig.stomp(), {}, juce::RectanglePlacement::centred },
+        { "kestrovan_power_amp_bg", &rig.amp(), {}, juce::RectanglePlacement::centred },
+        { "kestrovan_cab", &rig.cab(), {}, juce::RectanglePlacement::centred },
+        { "kestrovan_power_amp_knob", &rig.amp().volume.knob, { 0, 50 * 324, 332, 324 }, juce::RectanglePlacement::stretchToFit },
+    };
+    rig.set (ParameterIds::powerAmpResonance, 5.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.artwork);
+        const auto [data, size] = findEmbeddedResource ((juce::String (c.artwork) + "_png").toRawUTF8());
+        auto stored = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        if (! c.storedArea.isEmpty())
+            stored = stored.getClippedImage (c.storedArea);
+
+        const auto bounds = c.component->getLocalBounds();
+        juce::Image now (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        juce::Image before (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (now);
+            c.component->paint (g);
+        }
+        {
+            juce::Graphics g (before);
+            g.drawImage (stored, dynamic_cast<FloatPrecision&> (*c.component).getLocalFloatBounds(), c.placement);
+        }
+
+        if (auto* keep = std::getenv ("KESTROVAN_LOOK_COMPARISON_DIR"))
+            for (const auto& [image, suffix] : { std::pair { now, "-now.png" }, std::pair { before, "-before.png" } })
+            {
+                juce::FileOutputStream out (juce::File (keep).getChildFile (juce::String (c.artwork) + suffix));
+                out.setPosition (0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream (image, out);
+            }
+
+        // Pixel by pixel, fine grain sampled at a slightly other phase differs
+        // much; what the eye takes in, the mean of each 6 x 6 block, does not.
+        const juce::Image::BitmapData a (now, juce::Image::BitmapData::readOnly), b (before, juce::Image::BitmapData::readOnly);
+        auto spread = [] (std::vector<int> values)
+        {
+            std::sort (values.begin(), values.end());
+            const auto mean = std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size();
+            return std::tuple { mean, values[(values.size() - 1) * 99 / 100], values.back() };
+        };
+        std::vector<int> pixels, blocks;
+        double overall = 0.0;
+        constexpr int block = 6;
+        for (int top = 0; top + block <= now.getHeight(); top += block)
+            for (int left = 0; left + block <= now.getWidth(); left += block)
+                for (int channel = 0; channel < 4; ++channel)
+                {
+                    int sum = 0;
+                    for (int y = top; y < top + block; ++y)
+                        for (int x = left; x < left + block; ++x)
+                        {
+                            const auto d = (int) a.getPixelPointer (x, y)[channel] - (int) b.getPixelPointer (x, y)[channel];
+                            pixels.push_back (std::abs (d));
+                            sum += d;
+                            overall += d;
+                        }
+                    blocks.push_back (std::abs (sum) / (block * block));
+                }
+        const auto [pixelMean, pixel99, pixelLargest] = spread (pixels);
+        const auto [blockMean, block99, blockLargest] = spread (blocks);
+        overall /= (double) pixels.size();
+        std::cout << c.artwork << ": on the whole " << overall << " levels; pixels differ by " << pixelMean << " levels on average (99 % within " << pixel99
+                  << ", largest " << pixelLargest << "); 6 x 6 blocks by " << blockMean << " (99 % within " << block99
+                  << ", largest " << blockLargest << ")" << std::endl;
+
+        // The grilles' weave is finer than the pixels shown: its moire moves with
+        // the sampling phase, as it does when the window moves by a fraction.
+        EXPECT_LT (std::abs (overall), 1.0);
+        EXPECT_LT (blockMean, 3.0);
+        EXPECT_LE (block99, 24);
+    }
 }

@@ -22,7 +22,7 @@ namespace
     }
 }
 
-TEST (ArtworkDecoding, RowsShrunkWhileReadAreTheAverageOfTheAreaEachPixelCovers)
+TEST (ArtworkDecoding, RowsShrunkWhileReadAreWhatTheRendererDrawsOfTheStoredImageAtThatSize)
 {
     struct Case
     {
@@ -47,7 +47,7 @@ TEST (ArtworkDecoding, RowsShrunkWhileReadAreTheAverageOfTheAreaEachPixelCovers)
         ASSERT_EQ (shrunk.getBounds().getBottomRight(), c.size);
 
         const auto whole = decodedWhole (c.name);
-        const auto reference = areaAverage (whole.getClippedImage ({ 0, c.firstRow, whole.getWidth(), c.rows }), c.size.x, c.size.y);
+        const auto reference = whole.getClippedImage ({ 0, c.firstRow, whole.getWidth(), c.rows }).rescaled (c.size.x, c.size.y, juce::Graphics::highResamplingQuality);
         EXPECT_LE (largestDifference (shrunk, reference), 2);
     }
 }
@@ -97,7 +97,7 @@ TEST (ArtworkDecoding, FilmstripFramesAreDecodedOnlyWhenAskedFor)
 
         const auto stored = frames.getStoredFrameSize();
         const auto whole = decodedWhole (c.name);
-        const auto reference = areaAverage (whole.getClippedImage ({ 0, c.asked * stored.y, stored.x, stored.y }), 40, 40);
+        const auto reference = whole.getClippedImage ({ 0, c.asked * stored.y, stored.x, stored.y }).rescaled (40, 40, juce::Graphics::highResamplingQuality);
         EXPECT_LE (largestDifference (frame, reference), 2);
         EXPECT_FALSE (frames.getFrame (c.frames).isValid());
     }

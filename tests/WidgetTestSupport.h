@@ -167,38 +167,6 @@ namespace WidgetTestSupport
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** The image shrunk to width x height, each pixel the average of the
-        (premultiplied) area it covers, computed plainly in double precision. */
-    inline juce::Image areaAverage (const juce::Image& source, int width, int height)
-    {
-        juce::Image result (juce::Image::ARGB, width, height, true);
-        const juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
-        const auto fx = (double) source.getWidth() / width, fy = (double) source.getHeight() / height;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                double sum[4] = {};
-                for (auto sy = (int) std::floor (y * fy); sy < (int) std::ceil ((y + 1) * fy) && sy < source.getHeight(); ++sy)
-                    for (auto sx = (int) std::floor (x * fx); sx < (int) std::ceil ((x + 1) * fx) && sx < source.getWidth(); ++sx)
-                    {
-                        const auto w = (std::min ((x + 1) * fx, sx + 1.0) - std::max (x * fx, (double) sx))
-                                       * (std::min ((y + 1) * fy, sy + 1.0) - std::max (y * fy, (double) sy));
-                        const auto p = source.getPixelAt (sx, sy); // straight alpha
-                        const auto a = p.getAlpha();
-                        sum[0] += w * a;
-                        sum[1] += w * p.getRed() * a / 255.0;
-                        sum[2] += w * p.getGreen() * a / 255.0;
-                        sum[3] += w * p.getBlue() * a / 255.0;
-                    }
-                const auto level = [&] (double v) { return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (v / (fx * fy))); };
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexA] = level (sum[0]);
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexR] = level (sum[1]);
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexG] = level (sum[2]);
-                pixels.getPixelPointer (x, y)[juce::PixelARGB::indexB] = level (sum[3]);
-            }
-        return result;
-    }
-
     /** The largest difference of any stored (premultiplied) level between two ARGB images of one size. */
     inline int largestDifference (const juce::Image& a, const juce::Image& b)
     {

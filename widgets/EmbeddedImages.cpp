@@ -5,7 +5,7 @@
 #include <vector>
 #include <iostream>
 
-#include "AreaScaler.h"
+#include "SampledRowScaler.h"
 #include "BinaryData.h"
 #include "PngRowReader.h"
 
@@ -85,7 +85,7 @@ namespace
     bool decodeBand (const void* data, size_t size, int firstRow, int rows, juce::Image& image, int firstTargetRow, int endTargetRow)
     {
         PngRowReader reader (data, size);
-        AreaScaler scaler (reader.getWidth(), rows, image, firstTargetRow, endTargetRow);
+        SampledRowScaler scaler (reader.getWidth(), rows, image, firstTargetRow, endTargetRow);
         if (! reader.seekToRow (firstRow + scaler.getFirstSourceRow()))
             return false;
 

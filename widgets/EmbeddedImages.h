@@ -26,8 +26,9 @@ juce::Point<int> getArtworkSize (const std::string& imageName);
     stored size. */
 juce::Point<int> getShownArtworkSize (juce::Point<int> sourceSize, juce::Rectangle<float> area, float displayScale);
 
-/** An embedded PNG decoded straight to the given size (each pixel the average
-    of the area it covers), kept in the image cache for that size. A size at or
+/** An embedded PNG decoded straight to the given size (sampled as the
+    renderer samples the large image when it draws it scaled), kept in the
+    image cache for that size. A size at or
     above the stored one gives getCachedImage's full-size image. The full-size
     pixels are never held: rows are read and shrunk one by one. */
 juce::Image getCachedImageAtSize (std::string imageName, juce::Point<int> size);

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "AreaScaler.h"
+#include "SampledRowScaler.h"
 #include "EmbeddedImages.h"
 
 namespace
@@ -89,12 +89,14 @@ bool FilmstripFrames::decodeInOrderUpTo (int index)
     {
         juce::Image image (juce::Image::ARGB, frameSize.x, frameSize.y, false, juce::SoftwareImageType());
         {
-            AreaScaler scaler (storedFrameSize.x, storedFrameSize.y, image);
+            SampledRowScaler scaler (storedFrameSize.x, storedFrameSize.y, image);
+            // Every row of the frame is read, to reach the next; the scaler takes those it samples from.
             for (int y = 0; y < storedFrameSize.y; ++y)
             {
                 if (! reader.readRow (row.data()))
                     return false;
-                scaler.addRow (row.data());
+                if (y >= scaler.getFirstSourceRow())
+                    scaler.addRow (row.data());
             }
         }
         if (! frames[(size_t) k].isValid())
