@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "EmbeddedImages.h"
 #include "MainSection.h"
 #include "Processor.h"
 
@@ -21,6 +22,9 @@ namespace
             if (cold)
                 juce::ImageCache::releaseUnusedImages();
             auto main = std::make_unique<MainSection> (processor.parameters);
+            // Laid out as in a window of the first size, whose artwork is decoded at the size shown.
+            main->setScale (0.03f * 706.0f);
+            main->setFloatBounds (0.0f, 0.0f, 1250.0f, 706.0f);
             state.ResumeTiming();
 
             main->loadImages (true);
@@ -35,5 +39,17 @@ namespace
     void BM_AmpPanelImagesWarm (benchmark::State& state) { loadPanelImages (state, false); }
 }
 
+namespace
+{
+    /** The largest panel's artwork decoded at the size a window of the first size shows it. */
+    void BM_CabinetArtworkAtShownSize (benchmark::State& state)
+    {
+        const auto [data, size] = findEmbeddedResource ("kestrovan_cab_png");
+        for (auto _ : state)
+            benchmark::DoNotOptimize (decodePngRowsAtSize (data, (size_t) size, 0, 1624, { 670, 430 }));
+    }
+}
+
+BENCHMARK (BM_CabinetArtworkAtShownSize)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (BM_AmpPanelImagesCold)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_AmpPanelImagesWarm)->Unit (benchmark::kMillisecond)->Iterations (50);

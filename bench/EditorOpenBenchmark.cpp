@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Editor.h"
+#include "FilmstripFrames.h"
 #include "Processor.h"
 
 // What opening the product window costs: the time until it is built and painted
@@ -49,6 +50,7 @@ namespace
         {
             state.PauseTiming();
             juce::ImageCache::releaseUnusedImages();
+            FilmstripFrames::releaseUnused();
             malloc_trim (0);
             const auto heapBefore = heapMegabytes();
             const auto residentBefore = residentMegabytes();

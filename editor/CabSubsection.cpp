@@ -53,7 +53,7 @@ void CabSubsection::loadImages (bool wait)
 
 void CabSubsection::loadBackgroundImage()
 {
-    backgroundImage = getCachedImage ("kestrovan_cab");
+    loadBackgroundArtwork ("kestrovan_cab");
 }
 
 void CabSubsection::paint (juce::Graphics& g)

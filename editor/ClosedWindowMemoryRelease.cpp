@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FilmstripFrames.h"
+
 ClosedWindowMemoryRelease::~ClosedWindowMemoryRelease()
 {
     // A window reopened meanwhile (a host that rebuilds its window, the same
@@ -11,6 +13,7 @@ ClosedWindowMemoryRelease::~ClosedWindowMemoryRelease()
     juce::Timer::callAfterDelay (releaseDelayMs, []
     {
         juce::ImageCache::releaseUnusedImages();
+        FilmstripFrames::releaseUnused();
         // Decoded artwork lies in large blocks that the C library would
         // otherwise keep in its arenas for later use.
         malloc_trim (0);

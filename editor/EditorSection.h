@@ -3,6 +3,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ArtworkLayerCache.h"
@@ -48,6 +49,15 @@ public:
 protected:
     /** Runs the work on a worker thread and keeps its future in the task list. */
     void startImageTask (std::function<void()> work);
+
+    /** The named artwork decoded at the size the section shows it (fitted into
+        its bounds on the display it is on): the background image. Remembered,
+        so that a new size decodes it again. */
+    void loadBackgroundArtwork (const std::string& imageName);
+
+    /** The display scale the images are decoded for, taken on the message
+        thread when the images are asked for. */
+    float getDisplayScale() const noexcept { return displayScale; }
 
     /** Binds a switch bundle to its parameter and lists its MIDI menu; the switch shows. */
     template <typename Control>
@@ -99,7 +109,16 @@ protected:
     std::vector<std::future<void>> imageTasks;
 
 private:
+    /** Decodes the background artwork at a new size on a worker thread; the
+        message thread takes it when it is done and repaints. Until then the
+        artwork already there is drawn stretched. */
+    void requestBackgroundAt (juce::Point<int> size);
+    void forgetFinishedImageTasks();
+
     ArtworkLayerCache backgroundLayer;
+    float displayScale = 1.0f;
+    std::string backgroundArtwork;
+    juce::Point<int> backgroundArtworkSize, requestedBackgroundSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorSection)
 };

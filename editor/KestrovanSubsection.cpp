@@ -77,7 +77,7 @@ void KestrovanSubsection::loadImages (bool wait)
 
 void KestrovanSubsection::loadBackgroundImage()
 {
-    backgroundImage = getCachedImage ("kestrovan_bg");
+    loadBackgroundArtwork ("kestrovan_bg");
 }
 
 void KestrovanSubsection::loadControlImages()

@@ -10,6 +10,7 @@ namespace
     const juce::Rectangle<int> ledArea { 1354, 788, 74, 74 };
     const std::array<juce::Point<int>, 2> knobPositions { { { 472, 606 }, { 884, 606 } } };
     constexpr float popupOffsetOfHeight = -0.16f;
+    const std::string filmstripName = "kestrovan_power_amp_knob";
 }
 
 PowerampSubsection::PowerampSubsection (juce::AudioProcessorValueTreeState& tree)
@@ -36,6 +37,7 @@ void PowerampSubsection::placeComponents()
     for (size_t i = 0; i < knobs.size(); ++i)
         placeKnob (*knobs[i], knobPositions[i], popupOffsetOfHeight);
     led.setFloatBounds (fromArtwork (ledArea));
+    updateKnobFrames();
 }
 
 void PowerampSubsection::setLambdas()
@@ -58,23 +60,41 @@ void PowerampSubsection::loadImages (bool wait)
 
 void PowerampSubsection::loadBackgroundImage()
 {
-    backgroundImage = getCachedImage ("kestrovan_power_amp_bg");
+    loadBackgroundArtwork ("kestrovan_power_amp_bg");
 }
 
 void PowerampSubsection::loadControlImages()
 {
     bigSwitchImage = getCachedImage ("kestrovan_power_amp_big_switch");
     diodeImage = getCachedImage ("kestrovan_power_amp_diode");
-    knobImage = getCachedImage ("kestrovan_power_amp_knob");
 
     powerButton.button.setSharedImage (&bigSwitchImage);
     led.setSharedImage (&diodeImage);
+    const auto filmstripSize = getArtworkSize (filmstripName);
     for (auto* knob : knobs)
     {
-        knob->knob.width = knobImage.getWidth();
+        knob->knob.width = filmstripSize.x;
         knob->knob.height = filmstripFrameHeight;
-        knob->knob.setSharedImage (&knobImage);     // cuts the current frame
     }
+    updateKnobFrames(); // cuts the current frames
+}
+
+void PowerampSubsection::updateKnobFrames()
+{
+    auto& first = knobs.front()->knob;
+    if (first.width <= 1)
+        return; // the images have not been asked for yet
+
+    const auto shown = getShownArtworkSize ({ first.width, first.height },
+                                            fromArtwork ({ 0, 0, first.width, first.height }), getDisplayScale());
+    if (knobFrames != nullptr && knobFrames->getFrameSize() == shown)
+        return;
+
+    knobFrames = FilmstripFrames::get (filmstripName, first.getNumberOfFrames(), shown);
+    for (auto* knob : knobs)
+        knob->knob.setFrames (knobFrames);
+    // The frames of the size the knobs had go (unless another window shows them).
+    FilmstripFrames::releaseUnused();
 }
 
 void PowerampSubsection::paint (juce::Graphics& g)

@@ -27,7 +27,7 @@ public:
     void loadBackgroundImage() override;
     void paint (juce::Graphics&) override;
 
-    /** Decodes the switch, LED and filmstrip images and hands them to the controls. */
+    /** Decodes the switch and LED images and hands them, and the filmstrip's frames, to the controls. */
     void loadControlImages();
 
     using AmpKnob = KnobControl<Knob>;
@@ -37,8 +37,13 @@ public:
     SharedPngOnlyOnLed led { "Poweramp LED" };
     std::array<AmpKnob*, 2> knobs { &volume, &anger };
 
-    juce::Image bigSwitchImage, diodeImage, knobImage;
+    juce::Image bigSwitchImage, diodeImage;
+    /** The knobs' filmstrip, decoded frame by frame at the size the knobs show it. */
+    std::shared_ptr<FilmstripFrames> knobFrames;
 
 private:
+    /** Gives the knobs frames of the size they are shown at now (on a new size, new frames). */
+    void updateKnobFrames();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PowerampSubsection)
 };

@@ -49,10 +49,6 @@ VontraAboutWindow::VontraAboutWindow() : VontraPopupWindow ("about window")
 
     websiteLink.onClick = [] { ExternalLauncher::openWebAddress (getWebsiteAddress()); };
 
-    headerImage = getCachedImage ("half_octagon");
-    iconImage = getCachedImage ("icon512");
-    logoImage = getCachedImage ("vontra_logo_white");
-
     versionLabel.setText ("v " + juce::String (JucePlugin_VersionString), juce::dontSendNotification);
     makerLabel.setText ("Vontra DSP " + buildYear(), juce::dontSendNotification);
 
@@ -70,8 +66,27 @@ void VontraAboutWindow::setLogoVariant (bool white)
     versionLabel.setColour (juce::Label::textColourId, colours->get (11));
     creditLabel.setColour (juce::Label::textColourId, colours->get (12));
     vstNoticeLabel.setColour (juce::Label::textColourId, colours->get (12));
-    logoImage = getCachedImage (white ? "vontra_logo_white" : "vontra_logo_black");
+    whiteLogo = white;
+    logoImage = {};
     repaint();
+}
+
+void VontraAboutWindow::loadImages() const
+{
+    // The window is built with the editor but mostly never shown: its artwork
+    // is decoded when it is first painted (or its logo asked for).
+    if (! headerImage.isValid())
+        headerImage = getCachedImage ("half_octagon");
+    if (! iconImage.isValid())
+        iconImage = getCachedImage ("icon512");
+    if (! logoImage.isValid())
+        logoImage = getCachedImage (whiteLogo ? "vontra_logo_white" : "vontra_logo_black");
+}
+
+const juce::Image& VontraAboutWindow::getLogoImage() const
+{
+    loadImages();
+    return logoImage;
 }
 
 float VontraAboutWindow::baseSize() const
@@ -124,6 +139,7 @@ void VontraAboutWindow::layoutContent()
 
 void VontraAboutWindow::paintContent (juce::Graphics& g)
 {
+    loadImages();
     const auto area = getLocalFloatBounds();
     const auto boxWidth = 1.3f * area.getWidth();
     const auto boxHeight = boxWidth * headerAspect;
@@ -137,6 +153,7 @@ void VontraAboutWindow::paintContent (juce::Graphics& g)
 
 void VontraAboutWindow::paintOverChildren (juce::Graphics& g)
 {
+    loadImages();
     const auto area = getLocalFloatBounds();
     const auto cx = area.getCentreX();
 

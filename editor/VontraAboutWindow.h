@@ -47,13 +47,18 @@ public:
     float getIconSize() const noexcept { return iconSize; }
     float getLogoCentreY() const noexcept { return logoCentreY; }
     float getLogoHeight() const noexcept { return logoHeight; }
-    const juce::Image& getLogoImage() const noexcept { return logoImage; }
+    /** The logo of the current variant (decoded on first use). */
+    const juce::Image& getLogoImage() const;
 
 private:
     float iconCentreY = 1.0f, logoCentreY = 1.0f;
     float iconSize = 10.0f, logoHeight = 10.0f;
 
-    juce::Image headerImage, iconImage, logoImage;
+    /** Decodes the artwork not yet decoded. */
+    void loadImages() const;
+
+    bool whiteLogo = true;
+    mutable juce::Image headerImage, iconImage, logoImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraAboutWindow)
 };

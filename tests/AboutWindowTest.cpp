@@ -147,3 +147,23 @@ TEST (AboutWindow, TheLinkOpensTheMakersSiteWithoutAShellAndTheWindowStays)
     EXPECT_TRUE (fixture.editor.veil.isVisible());
     EXPECT_EQ (fixture.window.websiteLink.linkText, juce::URL (VontraAboutWindow::getWebsiteAddress()).getDomain());
 }
+
+TEST (AboutWindow, ItsArtworkIsDecodedOnlyWhenItIsFirstShown)
+{
+    EditorTestSupport::EditorFixture fixture (juce::AudioProcessor::wrapperType_VST3);
+    juce::ImageCache::releaseUnusedImages();
+    auto& editor = fixture.openEditor();
+    auto isDecoded = [] (const char* name) { return juce::ImageCache::getFromHashCode (getCachedImageKey (name)).isValid(); };
+
+    // Built with the window, but hidden: nothing of it decoded yet.
+    ASSERT_FALSE (editor.aboutWindow.isVisible());
+    for (const auto* name : { "icon512", "half_octagon" })
+        EXPECT_FALSE (isDecoded (name)) << name;
+
+    editor.aboutButton.triggerClick();
+    EditorTestSupport::runMessages (20);
+    ASSERT_TRUE (editor.aboutWindow.isVisible());
+    render (editor);
+    for (const auto* name : { "icon512", "half_octagon" })
+        EXPECT_TRUE (isDecoded (name)) << name;
+}

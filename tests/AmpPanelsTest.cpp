@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
+#include <numeric>
 #include <thread>
 
 #include "EditorTestSupport.h"
@@ -456,23 +458,33 @@ TEST (AmpPanels, KnobsTurnAndFilmstripsCutTheirFramesFromTheValue)
 {
     Rig rig;
     auto& amp = rig.amp();
-    ASSERT_TRUE (amp.knobImage.isValid());
-    ASSERT_EQ (amp.knobImage.getHeight(), 101 * 324);
+    ASSERT_NE (amp.knobFrames, nullptr);
+    EXPECT_EQ (amp.knobFrames->getFrameCount(), 101);
+    EXPECT_EQ (amp.knobFrames->getStoredFrameSize(), juce::Point<int> (332, 324));
+
+    // The stored filmstrip, decoded whole by JUCE's own loader, as the reference.
+    const auto [data, size] = findEmbeddedResource ("kestrovan_power_amp_knob_png");
+    const auto filmstrip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    ASSERT_EQ (filmstrip.getHeight(), 101 * 324);
 
     for (auto* control : amp.knobs)
     {
         SCOPED_TRACE (control->knob.getName());
-        EXPECT_EQ (control->knob.width, amp.knobImage.getWidth());
+        EXPECT_EQ (control->knob.width, 332);
         EXPECT_EQ (control->knob.height, 324);
+        EXPECT_EQ (control->knob.getFrames(), amp.knobFrames);
         for (const auto& [value, frame] : { std::pair { 0.0f, 0 }, std::pair { 10.0f, 100 } })
         {
             rig.set (control->binding.parameterId, value);
             EXPECT_EQ (control->knob.getFrameIndex(), frame);
+            // The frame at the size the knob is shown, as the renderer draws the stored frame at that size.
             const auto& shown = control->knob.getCurrentFrame();
-            ASSERT_EQ (shown.getBounds(), juce::Rectangle<int> (0, 0, amp.knobImage.getWidth(), 324));
-            for (int y = 0; y < 324; y += 7)
-                for (int x = 0; x < shown.getWidth(); x += 7)
-                    ASSERT_EQ (shown.getPixelAt (x, y).getARGB(), amp.knobImage.getPixelAt (x, frame * 324 + y).getARGB());
+            const auto expectedSize = juce::Point<int> (juce::roundToInt (control->knob.getFloatWidth()),
+                                                        juce::roundToInt (control->knob.getFloatHeight()));
+            EXPECT_LE (std::abs (shown.getWidth() - expectedSize.x), 1);
+            EXPECT_LE (std::abs (shown.getHeight() - expectedSize.y), 1);
+            const auto reference = filmstrip.getClippedImage ({ 0, frame * 324, 332, 324 }).rescaled (shown.getWidth(), shown.getHeight(), juce::Graphics::highResamplingQuality);
+            EXPECT_LE (largestDifference (shown, reference), 2);
         }
     }
 
@@ -574,7 +586,7 @@ TEST (AmpPanels, PanelImagesAreDecodedOnceHoweverOftenTheWindowReopens)
                                           rig.amp().getBackgroundImage().getPixelData(),
                                           rig.cab().getBackgroundImage().getPixelData(),
                                           rig.stomp().knobCapImage.getPixelData(),
-                                          rig.amp().knobImage.getPixelData() };
+                                          rig.amp().volume.knob.getCurrentFrame().getPixelData() };
     };
 
     // The window's constructor returns with every image in place.
@@ -587,7 +599,7 @@ TEST (AmpPanels, PanelImagesAreDecodedOnceHoweverOftenTheWindowReopens)
         rig.reopen();
         EXPECT_EQ (pixelsOf(), first);
     }
-    EXPECT_EQ (getCachedImage ("kestrovan_cab").getPixelData(), first[2]);
+    EXPECT_EQ (getCachedImageAtSize ("kestrovan_cab", rig.cab().getBackgroundImage().getBounds().getBottomRight()).getPixelData(), first[2]);
 }
 
 TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
@@ -618,7 +630,8 @@ TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
     render (rig.window());
     EXPECT_EQ (scaledPixels(), first);
     // The artwork itself stays the one decoded image.
-    EXPECT_EQ (rig.cab().getBackgroundImage().getPixelData(), getCachedImage ("kestrovan_cab").getPixelData());
+    EXPECT_EQ (rig.cab().getBackgroundImage().getPixelData(),
+               getCachedImageAtSize ("kestrovan_cab", rig.cab().getBackgroundImage().getBounds().getBottomRight()).getPixelData());
 
     const auto oldSize = rig.cab().getLocalBounds();
     rig.window().setSize (1600, 904);
@@ -629,6 +642,46 @@ TEST (AmpPanels, ArtworkIsRescaledOnceAndAgainOnlyWhenTheWindowIsResized)
     render (rig.window());
     for (auto* pixels : scaledPixels()) // kept at the new size (checked in scaledPixels)
         EXPECT_NE (pixels, nullptr);
+}
+
+TEST (AmpPanels, ArtworkIsDecodedAtTheSizeShownAndAgainAtANewSize)
+{
+    juce::ImageCache::releaseUnusedImages();
+    Rig rig;
+    struct Panel
+    {
+        EditorSection* section;
+        const char* artwork;
+    };
+    const Panel panels[] = { { &rig.stomp(), "kestrovan_bg" }, { &rig.amp(), "kestrovan_power_amp_bg" }, { &rig.cab(), "kestrovan_cab" } };
+
+    auto checkSizes = [&]
+    {
+        for (const auto& panel : panels)
+        {
+            SCOPED_TRACE (panel.artwork);
+            const auto shown = getShownArtworkSize (getArtworkSize (panel.artwork), panel.section->getLocalFloatBounds(), 1.0f);
+            EXPECT_EQ (panel.section->getBackgroundImage().getBounds().getBottomRight(), shown);
+            EXPECT_LE (shown.y, panel.section->getHeight() + 1);
+        }
+        auto& knob = rig.amp().volume.knob;
+        const auto frame = knob.getCurrentFrame().getBounds().getBottomRight();
+        EXPECT_LE (std::abs (frame.x - juce::roundToInt (knob.getFloatWidth())), 1);
+        EXPECT_LE (std::abs (frame.y - juce::roundToInt (knob.getFloatHeight())), 1);
+    };
+
+    checkSizes();
+    // Nothing at its stored size: neither the panels nor the 101-frame filmstrip.
+    for (const auto* name : { "kestrovan_bg", "kestrovan_power_amp_bg", "kestrovan_cab", "kestrovan_power_amp_knob" })
+        EXPECT_FALSE (juce::ImageCache::getFromHashCode (getCachedImageKey (name)).isValid()) << name;
+    EXPECT_LE (rig.amp().knobFrames->countDecodedFrames(), 2) << "only the frames the two knobs show";
+
+    // Larger: decoded again at the new size (on a worker; the window takes it when done).
+    rig.window().setSize (1600, 904);
+    render (rig.window());
+    const auto cabShown = [&] { return getShownArtworkSize (getArtworkSize ("kestrovan_cab"), rig.cab().getLocalFloatBounds(), 1.0f); };
+    EXPECT_TRUE (waitUntil ([&] { return rig.cab().getBackgroundImage().getBounds().getBottomRight() == cabShown(); }));
+    checkSizes();
 }
 
 TEST (AmpPanels, ControlsKeptAsPixelsShowEveryNewValue)
@@ -741,4 +794,98 @@ TEST (AmpPanels, ScreenshotsOfDefaultsEverythingOffAndBoostWithoutThePowerAmp)
     rig.set (ParameterIds::kestrovanGain, 8.0f);
     runMessages (20);
     EXPECT_TRUE (saveScreenshot (render (rig.window()), "editor-boost-on-power-amp-off.png"));
+}
+
+TEST (AmpPanels, ArtworkDecodedAtTheSizeShownLooksAsTheStoredArtworkScaledWhenDrawn)
+{
+    // The panels and the filmstrip knob drawn as they are now, against their
+    // stored artwork decoded whole and scaled by the renderer as it is drawn
+    // (how the window drew them before). Both sample the stored pixels the
+    // same way; drawn from the decoded size, the image is sampled once more,
+    // by under a pixel: a touch softer, with fine grain at another phase.
+    Rig rig;
+    struct Case
+    {
+        const char* artwork;
+        juce::Component* component;
+        juce::Rectangle<int> storedArea; // empty: the whole image
+        juce::RectanglePlacement placement;
+    };
+    const Case cases[] = {
+        { "kestrovan_bg", &rig.stomp(), {}, juce::RectanglePlacement::centred },
+        { "kestrovan_power_amp_bg", &rig.amp(), {}, juce::RectanglePlacement::centred },
+        { "kestrovan_cab", &rig.cab(), {}, juce::RectanglePlacement::centred },
+        { "kestrovan_power_amp_knob", &rig.amp().volume.knob, { 0, 50 * 324, 332, 324 }, juce::RectanglePlacement::stretchToFit },
+    };
+    rig.set (ParameterIds::powerAmpResonance, 5.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.artwork);
+        const auto [data, size] = findEmbeddedResource ((juce::String (c.artwork) + "_png").toRawUTF8());
+        auto stored = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        if (! c.storedArea.isEmpty())
+            stored = stored.getClippedImage (c.storedArea);
+
+        const auto bounds = c.component->getLocalBounds();
+        juce::Image now (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        juce::Image before (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (now);
+            c.component->paint (g);
+        }
+        {
+            juce::Graphics g (before);
+            g.drawImage (stored, dynamic_cast<FloatPrecision&> (*c.component).getLocalFloatBounds(), c.placement);
+        }
+
+        if (auto* keep = std::getenv ("KESTROVAN_LOOK_COMPARISON_DIR"))
+            for (const auto& [image, suffix] : { std::pair { now, "-now.png" }, std::pair { before, "-before.png" } })
+            {
+                juce::FileOutputStream out (juce::File (keep).getChildFile (juce::String (c.artwork) + suffix));
+                out.setPosition (0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream (image, out);
+            }
+
+        // Pixel by pixel, fine grain sampled at a slightly other phase differs
+        // much; what the eye takes in, the mean of each 6 x 6 block, does not.
+        const juce::Image::BitmapData a (now, juce::Image::BitmapData::readOnly), b (before, juce::Image::BitmapData::readOnly);
+        auto spread = [] (std::vector<int> values)
+        {
+            std::sort (values.begin(), values.end());
+            const auto mean = std::accumulate (values.begin(), values.end(), 0.0) / (double) values.size();
+            return std::tuple { mean, values[(values.size() - 1) * 99 / 100], values.back() };
+        };
+        std::vector<int> pixels, blocks;
+        double overall = 0.0;
+        constexpr int block = 6;
+        for (int top = 0; top + block <= now.getHeight(); top += block)
+            for (int left = 0; left + block <= now.getWidth(); left += block)
+                for (int channel = 0; channel < 4; ++channel)
+                {
+                    int sum = 0;
+                    for (int y = top; y < top + block; ++y)
+                        for (int x = left; x < left + block; ++x)
+                        {
+                            const auto d = (int) a.getPixelPointer (x, y)[channel] - (int) b.getPixelPointer (x, y)[channel];
+                            pixels.push_back (std::abs (d));
+                            sum += d;
+                            overall += d;
+                        }
+                    blocks.push_back (std::abs (sum) / (block * block));
+                }
+        const auto [pixelMean, pixel99, pixelLargest] = spread (pixels);
+        const auto [blockMean, block99, blockLargest] = spread (blocks);
+        overall /= (double) pixels.size();
+        std::cout << c.artwork << ": on the whole " << overall << " levels; pixels differ by " << pixelMean << " levels on average (99 % within " << pixel99
+                  << ", largest " << pixelLargest << "); 6 x 6 blocks by " << blockMean << " (99 % within " << block99
+                  << ", largest " << blockLargest << ")" << std::endl;
+
+        // The grilles' weave is finer than the pixels shown: its moire moves with
+        // the sampling phase, as it does when the window moves by a fraction.
+        EXPECT_LT (std::abs (overall), 1.0);
+        EXPECT_LT (blockMean, 3.0);
+        EXPECT_LE (block99, 24);
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <algorithm>
+#include <cmath>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -163,5 +165,19 @@ namespace WidgetTestSupport
     inline void runMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** The largest difference of any stored (premultiplied) level between two ARGB images of one size. */
+    inline int largestDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 256;
+        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly), q (b, juce::Image::BitmapData::readOnly);
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                for (int channel = 0; channel < 4; ++channel)
+                    largest = std::max (largest, std::abs ((int) p.getPixelPointer (x, y)[channel] - (int) q.getPixelPointer (x, y)[channel]));
+        return largest;
     }
 }

@@ -21,6 +21,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from artwork import controls, icons, panels  # noqa: E402
+from artwork.segmented_png import segmented_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_OUT = os.path.join(HERE, "..", "resources", "images")
@@ -58,11 +59,23 @@ def render_all():
     return files
 
 
-def encoded(item):
+# Large artwork stored in segments that the editor reads on their own: each
+# frame of the knob filmstrip, and bands of the panels (decoded side by side).
+SEGMENT_ROWS = {
+    "kestrovan_power_amp_knob.png": 324,
+    "kestrovan_bg.png": 64,
+    "kestrovan_cab.png": 64,
+    "kestrovan_power_amp_bg.png": 64,
+}
+
+
+def encoded(item, name=None):
     if isinstance(item, bytes):
         return item
     buffer = io.BytesIO()
     item.write_to_png(buffer)
+    if name in SEGMENT_ROWS:
+        return segmented_png(buffer.getvalue(), SEGMENT_ROWS[name])
     return buffer.getvalue()
 
 
@@ -73,7 +86,7 @@ def decode(data):
 def write_all(out):
     os.makedirs(out, exist_ok=True)
     for name, item in sorted(render_all().items()):
-        data = encoded(item)
+        data = encoded(item, name)
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
         print(f"wrote {name} ({len(data)} bytes)")
@@ -91,7 +104,7 @@ def check(directory):
             continue
         with open(path, "rb") as f:
             actual = f.read()
-        expected = encoded(item)
+        expected = encoded(item, name)
         if actual == expected:
             print(f"ok      {name}")
             continue

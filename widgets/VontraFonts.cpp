@@ -50,20 +50,25 @@ juce::Font VontraFonts::makeEmbeddedFont (const char* resourceName)
     return juce::Font();
 }
 
-VontraFonts::VontraFonts()
+VontraFonts::VontraFonts() = default;
+
+const juce::Font& VontraFonts::get (int entry) const
 {
+    const auto index = (size_t) entry;
+    if (made[index])
+        return fonts[index];
+
     // Each entry gets its own typeface object, as the entries are adjusted independently.
-    const auto& recipes = getRecipes();
-    for (size_t entry = 0; entry < recipes.size(); ++entry)
-    {
-        auto font = makeEmbeddedFont (recipes[entry].resourceName);
-        if (recipes[entry].extraKerning != 0.0f)
-            font.setExtraKerningFactor (recipes[entry].extraKerning);
-        // Underline through the flag: restyling would drop the in-memory typeface.
-        if (recipes[entry].underlined)
-            font.setUnderline (true);
-        fonts[entry] = font;
-    }
+    const auto& recipe = getRecipes()[index];
+    auto font = makeEmbeddedFont (recipe.resourceName);
+    if (recipe.extraKerning != 0.0f)
+        font.setExtraKerningFactor (recipe.extraKerning);
+    // Underline through the flag: restyling would drop the in-memory typeface.
+    if (recipe.underlined)
+        font.setUnderline (true);
+    fonts[index] = font;
+    made[index] = true;
+    return fonts[index];
 }
 
 std::shared_ptr<VontraFonts> VontraFonts::getSharedInstance()

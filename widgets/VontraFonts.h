@@ -7,8 +7,10 @@
 /** The editor's 28 fonts, each made from an embedded typeface. Users copy an
     entry and change only its height, so kerning and underline carry over.
 
-    Build it on the message thread only: typefaces made from memory go through
-    FreeType's single-threaded face list. */
+    Each entry's typeface is made when the entry is first asked for: a window
+    opens with only the typefaces it draws with. Use it on the message thread
+    only: typefaces made from memory go through FreeType's single-threaded face
+    list. */
 class VontraFonts
 {
 public:
@@ -28,14 +30,15 @@ public:
 
     static std::shared_ptr<VontraFonts> getSharedInstance();
 
-    const juce::Font& operator[] (int entry) const { return fonts[(size_t) entry]; }
-    const juce::Font& get (int entry) const { return fonts[(size_t) entry]; }
+    const juce::Font& operator[] (int entry) const { return get (entry); }
+    const juce::Font& get (int entry) const;
 
     /** A font made from one embedded typeface; the default sans-serif when it is missing. */
     static juce::Font makeEmbeddedFont (const char* resourceName);
 
 private:
-    std::array<juce::Font, numFonts> fonts;
+    mutable std::array<juce::Font, numFonts> fonts;
+    mutable std::array<bool, numFonts> made {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraFonts)
 };

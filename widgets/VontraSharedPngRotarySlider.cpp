@@ -8,6 +8,12 @@ void VontraSharedPngRotarySlider::setSharedImage (juce::Image* image)
     valueChanged();
 }
 
+void VontraSharedPngRotarySlider::setFrames (std::shared_ptr<FilmstripFrames> newFrames)
+{
+    shownFrames = std::move (newFrames);
+    valueChanged();
+}
+
 int VontraSharedPngRotarySlider::getFrameIndex() const
 {
     const auto range = getMaximum() - getMinimum();
@@ -20,6 +26,14 @@ int VontraSharedPngRotarySlider::getFrameIndex() const
 
 void VontraSharedPngRotarySlider::valueChanged()
 {
+    if (shownFrames != nullptr)
+    {
+        // Decoded on first use: a frame the knob never shows is never decoded.
+        currentFrame = shownFrames->getFrame (getFrameIndex());
+        repaintOnMessageThread (*this);
+        return;
+    }
+
     if (filmstrip == nullptr)
         return;
 

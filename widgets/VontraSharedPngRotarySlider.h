@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "FilmstripFrames.h"
 #include "FloatPrecisionRotarySlider.h"
 #include "SharedImageAsset.h"
 
@@ -18,6 +21,10 @@ public:
     }
 
     void setSharedImage (juce::Image* filmstrip) override;
+    /** Frames decoded one by one at the size the knob shows them, in place of a
+        filmstrip image; the current frame is taken from them at once. */
+    void setFrames (std::shared_ptr<FilmstripFrames> frames);
+    const std::shared_ptr<FilmstripFrames>& getFrames() const noexcept { return shownFrames; }
     void valueChanged() override;
     void paint (juce::Graphics&) override;
     virtual void paintDisabled (juce::Graphics&) {}
@@ -32,6 +39,7 @@ public:
 protected:
     int numFrames = 1;
     juce::Image* filmstrip = nullptr;
+    std::shared_ptr<FilmstripFrames> shownFrames;
     juce::Image currentFrame;
 
 private:
