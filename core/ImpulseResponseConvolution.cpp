@@ -355,13 +355,18 @@ void ImpulseResponseConvolution::writeInput (int channel, juce::uint32 position,
 {
     // Plain loops: a piece is often only a few samples long, too short to pay for library calls.
     auto* ring = inputRing (channel);
-    const auto mask = (juce::uint32) (ringSize - 1);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto index = (position + (juce::uint32) i) & mask;
-        ring[index] = input[i];
-        ring[index + (juce::uint32) ringSize] = input[i];
-    }
+    const auto index = (int) (position & (juce::uint32) (ringSize - 1));
+    const auto first = juce::jmin (numSamples, ringSize - index);
+
+    auto* __restrict once = ring + index;
+    auto* __restrict twice = ring + index + ringSize;
+    for (int i = 0; i < first; ++i)
+        once[i] = twice[i] = input[i];
+
+    auto* __restrict wrappedOnce = ring;
+    auto* __restrict wrappedTwice = ring + ringSize;
+    for (int i = first; i < numSamples; ++i)
+        wrappedOnce[i - first] = wrappedTwice[i - first] = input[i];
 }
 
 const float* ImpulseResponseConvolution::inputEndingAt (int channel, juce::uint32 end, int length) noexcept
@@ -378,13 +383,20 @@ void ImpulseResponseConvolution::takeTail (int channel, int set, juce::uint32 po
                                            int numSamples) noexcept
 {
     auto* ring = tailRing (channel, set);
-    const auto mask = (juce::uint32) (ringSize - 1);
-    for (int i = 0; i < numSamples; ++i)
+    const auto index = (int) (position & (juce::uint32) (ringSize - 1));
+    const auto first = juce::jmin (numSamples, ringSize - index);
+
+    const auto take = [] (float* __restrict destination, float* __restrict source, int count) noexcept
     {
-        const auto index = (position + (juce::uint32) i) & mask;
-        output[i] += ring[index];
-        ring[index] = 0.0f;
-    }
+        for (int i = 0; i < count; ++i)
+        {
+            destination[i] += source[i];
+            source[i] = 0.0f;
+        }
+    };
+
+    take (output, ring + index, first);
+    take (output + first, ring, numSamples - first);
 }
 
 void ImpulseResponseConvolution::addToTail (int channel, int set, juce::uint32 position, const float* samples,
