@@ -291,6 +291,61 @@ void ImpulseResponseConvolution::processChunk (const juce::dsp::AudioBlock<float
         fadeRemaining = juce::jmax (0, fadeRemaining - numSamples);
 }
 
+// The helpers of every piece, inlined: a piece is often only a few samples long.
+inline __attribute__ ((always_inline)) float* ImpulseResponseConvolution::inputRing (int channel) noexcept
+{
+    return inputRings.data() + (size_t) channel * inputRingStride;
+}
+
+inline __attribute__ ((always_inline)) void ImpulseResponseConvolution::writeInput (int channel, juce::uint32 position, const float* input,
+                                             int numSamples) noexcept
+{
+    // Plain loops: a piece is often only a few samples long, too short to pay for library calls.
+    auto* ring = inputRing (channel);
+    const auto index = (int) (position & (juce::uint32) (ringSize - 1));
+    const auto first = juce::jmin (numSamples, ringSize - index);
+
+    auto* __restrict once = ring + index;
+    auto* __restrict twice = ring + index + ringSize;
+    for (int i = 0; i < first; ++i)
+        once[i] = twice[i] = input[i];
+
+    auto* __restrict wrappedOnce = ring;
+    auto* __restrict wrappedTwice = ring + ringSize;
+    for (int i = first; i < numSamples; ++i)
+        wrappedOnce[i - first] = wrappedTwice[i - first] = input[i];
+}
+
+inline __attribute__ ((always_inline)) const float* ImpulseResponseConvolution::inputEndingAt (int channel, juce::uint32 end, int length) noexcept
+{
+    return inputRing (channel) + (size_t) ((end - (juce::uint32) length) & (juce::uint32) (ringSize - 1));
+}
+
+inline __attribute__ ((always_inline)) float* ImpulseResponseConvolution::tailRing (int channel, int set) noexcept
+{
+    return tailRings.data() + (size_t) ((channel * numSets + set) * ringSize);
+}
+
+inline __attribute__ ((always_inline)) void ImpulseResponseConvolution::takeTail (int channel, int set, juce::uint32 position, float* output,
+                                           int numSamples) noexcept
+{
+    auto* ring = tailRing (channel, set);
+    const auto index = (int) (position & (juce::uint32) (ringSize - 1));
+    const auto first = juce::jmin (numSamples, ringSize - index);
+
+    const auto take = [] (float* __restrict destination, float* __restrict source, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            destination[i] += source[i];
+            source[i] = 0.0f;
+        }
+    };
+
+    take (output, ring + index, first);
+    take (output + first, ring, numSamples - first);
+}
+
 void ImpulseResponseConvolution::processChannel (int channel, float* samples, int numSamples, const int* sets,
                                                  float* const* outputs, int numListedSets) noexcept
 {
@@ -343,60 +398,6 @@ void ImpulseResponseConvolution::processChannel (int channel, float* samples, in
 
         done += count;
     }
-}
-
-float* ImpulseResponseConvolution::inputRing (int channel) noexcept
-{
-    return inputRings.data() + (size_t) channel * inputRingStride;
-}
-
-void ImpulseResponseConvolution::writeInput (int channel, juce::uint32 position, const float* input,
-                                             int numSamples) noexcept
-{
-    // Plain loops: a piece is often only a few samples long, too short to pay for library calls.
-    auto* ring = inputRing (channel);
-    const auto index = (int) (position & (juce::uint32) (ringSize - 1));
-    const auto first = juce::jmin (numSamples, ringSize - index);
-
-    auto* __restrict once = ring + index;
-    auto* __restrict twice = ring + index + ringSize;
-    for (int i = 0; i < first; ++i)
-        once[i] = twice[i] = input[i];
-
-    auto* __restrict wrappedOnce = ring;
-    auto* __restrict wrappedTwice = ring + ringSize;
-    for (int i = first; i < numSamples; ++i)
-        wrappedOnce[i - first] = wrappedTwice[i - first] = input[i];
-}
-
-const float* ImpulseResponseConvolution::inputEndingAt (int channel, juce::uint32 end, int length) noexcept
-{
-    return inputRing (channel) + (size_t) ((end - (juce::uint32) length) & (juce::uint32) (ringSize - 1));
-}
-
-float* ImpulseResponseConvolution::tailRing (int channel, int set) noexcept
-{
-    return tailRings.data() + (size_t) ((channel * numSets + set) * ringSize);
-}
-
-void ImpulseResponseConvolution::takeTail (int channel, int set, juce::uint32 position, float* output,
-                                           int numSamples) noexcept
-{
-    auto* ring = tailRing (channel, set);
-    const auto index = (int) (position & (juce::uint32) (ringSize - 1));
-    const auto first = juce::jmin (numSamples, ringSize - index);
-
-    const auto take = [] (float* __restrict destination, float* __restrict source, int count) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            destination[i] += source[i];
-            source[i] = 0.0f;
-        }
-    };
-
-    take (output, ring + index, first);
-    take (output + first, ring, numSamples - first);
 }
 
 void ImpulseResponseConvolution::addToTail (int channel, int set, juce::uint32 position, const float* samples,
