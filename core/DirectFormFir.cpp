@@ -30,12 +30,15 @@ namespace
         four independent chains of multiply-adds keep the pipeline busy even
         when a block holds only sixteen samples. */
     KESTROVAN_INLINE void firBody (const float* __restrict input, const float* __restrict taps, int numTaps,
-                                   float* __restrict output, int numSamples) noexcept
+                                   float* __restrict output, int numSamples, const float* __restrict addend) noexcept
     {
         for (int start = 0; start < numSamples; start += numLanes)
         {
             const auto* x = input + start;
+            const auto count = std::min (numLanes, numSamples - start);
             Lanes sum0 {}, sum1 {}, sum2 {}, sum3 {};
+            if (addend != nullptr)
+                std::memcpy (&sum0, addend + start, sizeof (float) * (size_t) count);
 
             for (int k = 0; k < numTaps; k += 4)
             {
@@ -46,21 +49,22 @@ namespace
             }
 
             const Lanes sum = (sum0 + sum1) + (sum2 + sum3);
-            const auto count = std::min (numLanes, numSamples - start);
             std::memcpy (output + start, &sum, sizeof (float) * (size_t) count);
         }
     }
 
-    void firPortable (const float* input, const float* taps, int numTaps, float* output, int numSamples) noexcept
+    void firPortable (const float* input, const float* taps, int numTaps, float* output, int numSamples,
+                      const float* addend) noexcept
     {
-        firBody (input, taps, numTaps, output, numSamples);
+        firBody (input, taps, numTaps, output, numSamples, addend);
     }
 
    #if defined(__x86_64__) || defined(__i386__)
     __attribute__ ((target ("avx2,fma")))
-    void firAvx2 (const float* input, const float* taps, int numTaps, float* output, int numSamples) noexcept
+    void firAvx2 (const float* input, const float* taps, int numTaps, float* output, int numSamples,
+                  const float* addend) noexcept
     {
-        firBody (input, taps, numTaps, output, numSamples);
+        firBody (input, taps, numTaps, output, numSamples, addend);
     }
 
     /** AVX-512: the input is loaded sixteen samples at a time and each of the
@@ -88,14 +92,19 @@ namespace
     }
 
     __attribute__ ((target ("avx512f,avx512dq,avx512bw,avx512vl,fma")))
-    void firAvx512 (const float* input, const float* taps, int numTaps, float* output, int numSamples) noexcept
+    void firAvx512 (const float* input, const float* taps, int numTaps, float* output, int numSamples,
+                    const float* addend) noexcept
     {
         for (int start = 0; start < numSamples; start += numLanes)
         {
             const auto* x = input + start;
+            const auto count = std::min (numLanes, numSamples - start);
+            const auto mask = (__mmask16) ((1u << count) - 1u);
             __m512 sums[8];
             for (auto& sum : sums)
                 sum = _mm512_setzero_ps();
+            if (addend != nullptr)
+                sums[0] = _mm512_maskz_loadu_ps (mask, addend + start);
 
             // Taps 16j .. 16j + 15 meet the samples from x - 16j - 15 to x - 16j + 15.
             auto newer = _mm512_loadu_ps (x);
@@ -108,8 +117,7 @@ namespace
 
             const auto sum = _mm512_add_ps (_mm512_add_ps (_mm512_add_ps (sums[0], sums[1]), _mm512_add_ps (sums[2], sums[3])),
                                             _mm512_add_ps (_mm512_add_ps (sums[4], sums[5]), _mm512_add_ps (sums[6], sums[7])));
-            const auto count = std::min (numLanes, numSamples - start);
-            _mm512_mask_storeu_ps (output + start, (__mmask16) ((1u << count) - 1u), sum);
+            _mm512_mask_storeu_ps (output + start, mask, sum);
         }
     }
    #endif
@@ -193,11 +201,12 @@ void DirectFormFir::setResponse (int set, const float* const* responseChannels, 
     }
 }
 
-void DirectFormFir::process (int channel, const float* input, int numSamples, int set, float* output) const noexcept
+void DirectFormFir::process (int channel, const float* input, int numSamples, int set, float* output,
+                             const float* addend) const noexcept
 {
     if (numTaps == 0 || numSamples <= 0)
         return;
 
     const auto responseChannel = juce::jmin (channel, setResponseChannels[(size_t) set] - 1);
-    kernel (input, tapsOf (set, responseChannel), numTaps, output, numSamples);
+    kernel (input, tapsOf (set, responseChannel), numTaps, output, numSamples, addend);
 }

@@ -34,15 +34,19 @@ public:
         min (c, numResponseChannels - 1). No allocation. */
     void setResponse (int set, const float* const* responseChannels, int numResponseChannels, int length) noexcept;
 
-    /** output[i] = sum over k of tap[k] * input[i - k], for i below numSamples.
-        input[-numTaps] .. input[numSamples + readPastEnd - 1] must be
-        readable (the first and the last of them only fill vector loads);
-        output may not overlap the input. */
-    void process (int channel, const float* input, int numSamples, int set, float* output) const noexcept;
+    /** output[i] = addend[i] + sum over k of tap[k] * input[i - k], for i below
+        numSamples (no addend: null). input[-numTaps] .. input[numSamples +
+        readPastEnd - 1] must be readable (the first and the last of them only
+        fill vector loads); output may not overlap the input. Taking the
+        addend here saves a pass over the output that would have to wait for
+        the kernel's last stores. */
+    void process (int channel, const float* input, int numSamples, int set, float* output,
+                  const float* addend = nullptr) const noexcept;
 
     int getNumTaps() const noexcept { return numTaps; }
 
-    using Kernel = void (*) (const float* input, const float* taps, int numTaps, float* output, int numSamples) noexcept;
+    using Kernel = void (*) (const float* input, const float* taps, int numTaps, float* output, int numSamples,
+                             const float* addend) noexcept;
 
     enum class InstructionSet { portable, avx2, avx512 };
 

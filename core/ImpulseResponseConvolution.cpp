@@ -367,19 +367,29 @@ void ImpulseResponseConvolution::processChannel (int channel, float* samples, in
 
         if (directTaps > 0)
         {
+            // The tail's part of these samples goes in with the direct taps. A
+            // piece never crosses the end of a tail line (it ends where a
+            // partition ends, and the lines hold whole partitions).
             const auto* x = inputEndingAt (channel, position + (juce::uint32) count, directTaps + count) + directTaps;
+            const auto index = (size_t) (position & (juce::uint32) (ringSize - 1));
             for (int k = 0; k < numListedSets; ++k)
-                direct.process (channel, x, count, sets[k], pieceOutputs[k]);
+            {
+                auto* tail = numLevels > 0 ? tailRing (channel, sets[k]) + index : nullptr;
+                direct.process (channel, x, count, sets[k], pieceOutputs[k], tail);
+                if (tail != nullptr)
+                    std::fill (tail, tail + count, 0.0f);
+            }
         }
         else
         {
             head.process (channel, input, count, sets, pieceOutputs, numListedSets);
+            if (numLevels > 0)
+                for (int k = 0; k < numListedSets; ++k)
+                    takeTail (channel, sets[k], position, pieceOutputs[k], count);
         }
 
         if (numLevels > 0)
         {
-            for (int k = 0; k < numListedSets; ++k)
-                takeTail (channel, sets[k], position, pieceOutputs[k], count);
 
             // Each stretch whose partition is now complete adds its next partition's worth of output.
             const auto end = position + (juce::uint32) count;
