@@ -25,8 +25,9 @@ void applyGainRampDecibels (juce::AudioBuffer<float>& buffer, float targetDb, fl
 
 float peakMagnitude (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
 {
-    if (buffer.hasBeenCleared())
-        return 0.0f;
+    // Long blocks: JUCE's vector code pays for its set-up.
+    if (numSamples > 32 || buffer.hasBeenCleared())
+        return buffer.getMagnitude (channel, 0, numSamples);
 
     const auto* samples = buffer.getReadPointer (channel);
     auto peak = 0.0f;

@@ -15,6 +15,6 @@ void applyGainRampDecibels (juce::AudioBuffer<float>& buffer, float targetDb, fl
 void applyGainDecibels (const juce::dsp::AudioBlock<float>& block, float decibels) noexcept;
 
 /** The largest magnitude among the first numSamples of one channel: what
-    getMagnitude gives, in a plain loop without its set-up, which costs more
-    than the loop itself on a short block. */
+    getMagnitude gives, for short blocks in a plain loop without its set-up,
+    which costs more than such a loop. */
 float peakMagnitude (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept;
