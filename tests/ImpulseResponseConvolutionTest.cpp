@@ -242,41 +242,46 @@ TEST (ImpulseResponseConvolution, ResetForgetsThePastAndLoadingAndProcessingAllo
     constexpr double rate = 44100.0;
     const auto response = embeddedResponse (BinaryData::cab_1_wav, BinaryData::cab_1_wavSize, rate, true);
     const auto room = longResponse (12000);
-
-    ImpulseResponseConvolution cabinet, longOne;
-    cabinet.prepare ({ rate, 256, 2 }, response.getNumSamples(), 0, true);
-    longOne.prepare ({ rate, 256, 2 }, room.getNumSamples(), 4096, true);
     const auto input = noise (2, 20000, 9);
 
-    cabinet.loadResponse (response);
-    longOne.loadResponse (room);
-
-    juce::AudioBuffer<float> block (2, 256);
-    juce::dsp::AudioBlock<float> audio (block);
+    // Short blocks run the time-domain head, long ones the transformed head.
+    for (int blockSize : { 16, 256 })
     {
-        AllocationCounter::Scope scope;
-        for (int i = 0; i < 200; ++i)
+        SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
+        ImpulseResponseConvolution cabinet, longOne;
+        cabinet.prepare ({ rate, (juce::uint32) blockSize, 2 }, response.getNumSamples(), 0, true);
+        longOne.prepare ({ rate, (juce::uint32) blockSize, 2 }, room.getNumSamples(), 4096, true);
+
+        cabinet.loadResponse (response);
+        longOne.loadResponse (room);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::dsp::AudioBlock<float> audio (block);
         {
-            for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, input[(size_t) channel].data() + i * 64, 256);
-            cabinet.process (juce::dsp::ProcessContextReplacing<float> (audio));
-            longOne.process (juce::dsp::ProcessContextReplacing<float> (audio));
-
-            if (i % 50 == 10) // a fade runs while the next blocks are processed
+            AllocationCounter::Scope scope;
+            for (int i = 0; i < 200; ++i)
             {
-                cabinet.loadResponse (response);
-                longOne.loadResponse (room);
-            }
-        }
-        EXPECT_EQ (scope.allocationsSince(), 0u);
-    }
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom (channel, 0, input[(size_t) channel].data() + i * 64, blockSize);
+                cabinet.process (juce::dsp::ProcessContextReplacing<float> (audio));
+                longOne.process (juce::dsp::ProcessContextReplacing<float> (audio));
 
-    for (auto* convolution : { &cabinet, &longOne })
-    {
-        convolution->reset();
-        EXPECT_FALSE (convolution->isFading());
-        const auto output = convolveInBlocks (*convolution, input, 256);
-        const auto reference = directConvolution (input, convolution == &cabinet ? response : room);
-        EXPECT_LT (errorDecibels (output, reference), -100.0);
+                if (i % 50 == 10) // a fade runs while the next blocks are processed
+                {
+                    cabinet.loadResponse (response);
+                    longOne.loadResponse (room);
+                }
+            }
+            EXPECT_EQ (scope.allocationsSince(), 0u);
+        }
+
+        for (auto* convolution : { &cabinet, &longOne })
+        {
+            convolution->reset();
+            EXPECT_FALSE (convolution->isFading());
+            const auto output = convolveInBlocks (*convolution, input, blockSize);
+            const auto reference = directConvolution (input, convolution == &cabinet ? response : room);
+            EXPECT_LT (errorDecibels (output, reference), -100.0);
+        }
     }
 }
