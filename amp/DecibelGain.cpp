@@ -13,7 +13,7 @@ float decibelsToGainFactor (float decibels) noexcept
 void applyGainRampDecibels (juce::AudioBuffer<float>& buffer, float targetDb, float& previousDb) noexcept
 {
     const auto startGain = decibelsToGainFactor (previousDb);
-    const auto endGain = decibelsToGainFactor (targetDb);
+    const auto endGain = targetDb == previousDb ? startGain : decibelsToGainFactor (targetDb);
     const auto numSamples = buffer.getNumSamples();
 
     // JUCE's ramp: sample i gets start + i * (end - start) / n; equal gains multiply plainly.
@@ -21,6 +21,19 @@ void applyGainRampDecibels (juce::AudioBuffer<float>& buffer, float targetDb, fl
         buffer.applyGainRamp (0, numSamples, startGain, endGain);
 
     previousDb = targetDb;
+}
+
+float peakMagnitude (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept
+{
+    // Long blocks: JUCE's vector code pays for its set-up.
+    if (numSamples > 32 || buffer.hasBeenCleared())
+        return buffer.getMagnitude (channel, 0, numSamples);
+
+    const auto* samples = buffer.getReadPointer (channel);
+    auto peak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
 }
 
 void applyGainDecibels (const juce::dsp::AudioBlock<float>& block, float decibels) noexcept

@@ -13,3 +13,8 @@ void applyGainRampDecibels (juce::AudioBuffer<float>& buffer, float targetDb, fl
 
 /** Multiplies every channel of the block by the gain. */
 void applyGainDecibels (const juce::dsp::AudioBlock<float>& block, float decibels) noexcept;
+
+/** The largest magnitude among the first numSamples of one channel: what
+    getMagnitude gives, for short blocks in a plain loop without its set-up,
+    which costs more than such a loop. */
+float peakMagnitude (const juce::AudioBuffer<float>& buffer, int channel, int numSamples) noexcept;

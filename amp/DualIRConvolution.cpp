@@ -37,6 +37,9 @@ void DualIRConvolution::prepare (const juce::dsp::ProcessSpec& spec)
 
     if (sampleRate != responseRate)
         rateCompensationDb = rateCompensationDecibels (sampleRate);
+
+    rateCompensationGain = decibelsToGainFactor (rateCompensationDb);
+    makeUpGainFactor = decibelsToGainFactor (makeUpGain);
 }
 
 void DualIRConvolution::reset()
@@ -135,8 +138,8 @@ void DualIRConvolution::process (const juce::dsp::ProcessContextReplacing<float>
     auto block = context.getOutputBlock();
 
     if (sampleRate != responseRate)
-        applyGainDecibels (block, rateCompensationDb);
+        block.multiplyBy (rateCompensationGain);
 
     if (makeUpGainOn)
-        applyGainDecibels (block, makeUpGain);
+        block.multiplyBy (makeUpGainFactor);
 }

@@ -69,6 +69,8 @@ private:
     bool makeUpGainOn = false;
     float makeUpGain = 1.0f;
     float rateCompensationDb = 1.0f;
+    float rateCompensationGain = 1.0f; // the two gains as factors, worked out at preparation
+    float makeUpGainFactor = 1.0f;
     bool stereo = false;
     double sampleRate = 44100.0;
     double responseSampleRate = 44100.0;

@@ -1,5 +1,7 @@
 #include "NNModelBank.h"
 
+#include "DecibelGain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -176,10 +178,15 @@ bool NNModelBank::isSilent (const juce::AudioBuffer<float>& buffer) const noexce
 {
     float peak = 0.0f;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        peak = std::max (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+        peak = std::max (peak, peakMagnitude (buffer, channel, buffer.getNumSamples()));
 
     if (! (peak > 0.0f))
         return true;
+
+    // -120 dB and up is far above the threshold: no logarithm needed to tell.
+    static_assert (silenceThresholdDb < -120.0f, "the shortcut below assumes a threshold under -120 dB");
+    if (peak >= 1.0e-6f)
+        return false;
 
     const auto levelDb = std::max (silenceThresholdDb, 20.0f * std::log10 (peak));
     return levelDb <= silenceThresholdDb;

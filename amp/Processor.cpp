@@ -39,9 +39,6 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // The shared preparation: spec, work buffer, tuner, standalone engines, the editor's callback.
     VontraLegacyUpdatedProcessor::prepareToPlay (sampleRate, samplesPerBlock);
 
-    // A one-channel result for two outputs goes through this buffer: sized here, never on the audio thread.
-    outputScratch.setSize (2, juce::jmax (1, samplesPerBlock));
-
     inOutStage.prepareStage (processSpec);
     kestrovanStage.prepareStage (processSpec);
     powerampStage.prepareStage (processSpec);
@@ -97,7 +94,10 @@ void Processor::runAmpChain (int numSamples) noexcept
     }
 
     inOutStage.processInput (work);
-    raisePeak (inputPeak, work.getMagnitude (0, numSamples));
+    auto inputMagnitude = 0.0f;
+    for (int channel = 0; channel < work.getNumChannels(); ++channel)
+        inputMagnitude = juce::jmax (inputMagnitude, peakMagnitude (work, channel, numSamples));
+    raisePeak (inputPeak, inputMagnitude);
 
     kestrovanStage.updateParametersIfChanged();
     runPreamp (numSamples);
@@ -163,14 +163,11 @@ void Processor::writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) n
 
     if (workChannels == 1 && getTotalNumOutputChannels() == 2)
     {
-        outputScratch.setSize (2, numSamples, false, false, true);
-        outputScratch.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
-        outputScratch.copyFrom (1, 0, workBuffer, 0, 0, numSamples);
-        inOutStage.applyOutputGain (outputScratch);
-
-        buffer.copyFrom (0, 0, outputScratch, 0, 0, numSamples);
+        // Both outputs carry the one channel: its gain ramp is worked out once.
+        inOutStage.applyOutputGain (workBuffer);
+        buffer.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
         if (hostChannels > 1)
-            buffer.copyFrom (1, 0, outputScratch, 1, 0, numSamples);
+            buffer.copyFrom (1, 0, workBuffer, 0, 0, numSamples);
     }
     else
     {
@@ -186,7 +183,7 @@ void Processor::writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) n
     // Only output channels count: a second input channel of a one-output layout is no output.
     auto magnitude = 0.0f;
     for (int channel = 0; channel < juce::jmin (hostChannels, getTotalNumOutputChannels()); ++channel)
-        magnitude = juce::jmax (magnitude, buffer.getMagnitude (channel, 0, numSamples));
+        magnitude = juce::jmax (magnitude, peakMagnitude (buffer, channel, numSamples));
     raisePeak (outputPeak, magnitude);
 }
 

@@ -29,7 +29,6 @@ public:
     /** Sets both peaks to 0 and returns the previous input peak. */
     float resetPeaks() noexcept;
 
-    juce::AudioBuffer<float> outputScratch;
     InOutStage inOutStage;
     KestrovanStage kestrovanStage;
     PowerampStage powerampStage;

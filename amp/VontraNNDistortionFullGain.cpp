@@ -97,9 +97,9 @@ void VontraNNDistortionFullGain::compress (juce::AudioBuffer<float>& buffer) noe
 void VontraNNDistortionFullGain::runBank (int bankIndex, juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto index = static_cast<size_t> (bankIndex);
-    buffer.applyGain (gainFromDecibels (inputGainDb[index]));
+    buffer.applyGain (inputGains[index].of (inputGainDb[index]));
     banks[index].process (buffer);
-    buffer.applyGain (gainFromDecibels (outputGainDb[index]));
+    buffer.applyGain (outputGains[index].of (outputGainDb[index]));
 }
 
 void VontraNNDistortionFullGain::crossfadeToActiveBank (juce::AudioBuffer<float>& buffer) noexcept

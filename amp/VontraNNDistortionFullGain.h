@@ -4,6 +4,8 @@
 #include "PeakCompressor.h"
 #include "PreampModelLibrary.h"
 
+#include <limits>
+
 /** The preamp's distortion: a compressor in front of the neural preamp model,
     with two model banks used alternately so a change of model crossfades over
     one block from the old model to the new one.
@@ -50,6 +52,24 @@ private:
     static constexpr float compressorAttackMs = 10.0f;
 
     static float gainFromDecibels (float decibels) noexcept;
+
+    /** A bank's gain factor, worked out again only when its decibels change
+        (a power per block is a noticeable share of a short block). */
+    struct CachedGain
+    {
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float factor = 1.0f;
+
+        float of (float newDecibels) noexcept
+        {
+            if (! (newDecibels == decibels))
+            {
+                decibels = newDecibels;
+                factor = gainFromDecibels (newDecibels);
+            }
+            return factor;
+        }
+    };
     void compress (juce::AudioBuffer<float>& buffer) noexcept;
     void runBank (int bankIndex, juce::AudioBuffer<float>& buffer) noexcept;
     void crossfadeToActiveBank (juce::AudioBuffer<float>& buffer) noexcept;
@@ -58,6 +78,7 @@ private:
     std::shared_ptr<const PreampModelLibrary> library;
     std::array<float, 2> inputGainDb { 0.0f, 0.0f };
     std::array<float, 2> outputGainDb { 0.0f, 0.0f };
+    std::array<CachedGain, 2> inputGains, outputGains;
     float compressorThresholdAtPreparationDb = 0.0f;
     float gainRange = 10.0f;
     PeakCompressor compressor;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlignedFloatBuffer.h"
+#include "DirectFormFir.h"
 #include "UniformPartitionedConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -17,15 +18,19 @@
     after prepare(): the response is transformed where it is loaded, not on a
     loader thread, so it is in place the moment loadResponse() returns.
 
-    The response is cut into partitions that grow along it: its head runs in
-    partitions of the block size, transformed with every block so that the
-    output has no latency; behind it come up to maxLevels stretches, each in
-    partitions of its own size P that start P samples into the response, so
-    that each stretch's partitions, computed once per P samples as soon as P
-    input samples have arrived, land exactly in time. The sizes are chosen at
-    prepare() for the response length and block size, by a cost model of the
-    transforms and the spectral products: short blocks with a long response
-    then cost little more per sample than long blocks. */
+    The response is cut into pieces that grow along it. Its first samples,
+    the head, run either directly in the time domain (a short FIR: the same
+    cost per sample at any block size) or, for long blocks, in partitions of
+    the block size transformed with every block. Behind the head come up to
+    maxLevels stretches, each in partitions of its own size P that start P
+    samples into the response: each stretch's partitions, computed once per
+    P samples as soon as P input samples have arrived, land exactly in time,
+    so nothing has latency. The stretches share one input history and add
+    their results into one output line per channel, so a block costs them
+    nothing but at their partitions' ends. The sizes are chosen at prepare()
+    for the response length and block size, by a cost model of the
+    transforms, the spectral products and the direct taps: short blocks then
+    cost about what long blocks cost per sample. */
 class ImpulseResponseConvolution
 {
 public:
@@ -59,25 +64,44 @@ public:
     /** Samples of the response in use: 0 before one is loaded. */
     int getResponseLength() const noexcept { return responseLength; }
 
-    int getHeadPartitionSize() const noexcept { return head.getPartitionSize(); }
+    /** Taps of the time-domain head: 0 when the head runs in transformed partitions. */
+    int getDirectHeadTaps() const noexcept { return directTaps; }
+
+    /** The transformed head's partition size: 0 when the head runs in the time domain. */
+    int getHeadPartitionSize() const noexcept { return directTaps > 0 ? 0 : head.getPartitionSize(); }
 
     /** The stretches behind the head, and the partition size of each (it is also where the stretch starts). */
     int getNumLevels() const noexcept { return numLevels; }
     int getLevelPartitionSize (int level) const noexcept { return levels[(size_t) level].getPartitionSize(); }
 
     static constexpr double fadeSeconds = 0.05;
-    static constexpr int maxLevels = 4;
+    static constexpr int maxLevels = 6;
     static constexpr int defaultLongestPartition = 8192;
 
 private:
     void processChunk (const juce::dsp::AudioBlock<float>& block, size_t start, int numSamples) noexcept;
+    void processChannel (int channel, float* samples, int numSamples, const int* sets, float* const* outputs,
+                         int numListedSets) noexcept;
     void applyFade (float* current, const float* previous, int numSamples) noexcept;
 
     int levelEnd (int level) const noexcept;
-    void processLevels (int channel, const float* input, int numSamples, const int* sets, int numListedSets) noexcept;
 
+    // The shared input history: each sample is written twice, ringSize apart,
+    // so that any stretch of up to ringSize samples lies in one piece.
+    float* inputRing (int channel) noexcept;
+    void writeInput (int channel, juce::uint32 position, const float* input, int numSamples) noexcept;
+    const float* inputEndingAt (int channel, juce::uint32 end, int length) noexcept;
+
+    // The stretches' results, added ahead of time, per channel and set.
+    float* tailRing (int channel, int set) noexcept;
+    void takeTail (int channel, int set, juce::uint32 position, float* output, int numSamples) noexcept;
+    void addToTail (int channel, int set, juce::uint32 position, const float* samples, int numSamples) noexcept;
+    void rebuildTail (int set) noexcept;
+
+    DirectFormFir direct;
     UniformPartitionedConvolution head;
     std::array<UniformPartitionedConvolution, maxLevels> levels;
+    int directTaps = 0;
     int numLevels = 0;
     int headLength = 0;
     int maxLength = 0;
@@ -85,15 +109,20 @@ private:
     int numSets = 1;
     int currentSet = 0;
     int responseLength = 0;
+    bool prepared = false;
     bool hasResponse = false;
     bool running = false;
     int fadeLength = 0;
     int fadeRemaining = 0;
 
+    int ringSize = 0;
+    size_t inputRingStride = 0;
+    juce::uint32 clock = 0;
+
     AlignedFloatBuffer fadeGains;
     AlignedFloatBuffer previousOutput;
-    AlignedFloatBuffer tailOutputs;
-    AlignedFloatBuffer levelOutputs;
+    AlignedFloatBuffer inputRings;
+    AlignedFloatBuffer tailRings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImpulseResponseConvolution)
 };

@@ -183,7 +183,12 @@ void UniformPartitionedConvolution::computeLateOutput (int channel, int set, int
 
 void UniformPartitionedConvolution::transformWindow (int channel) noexcept
 {
-    fft.forward (window (channel), spectrumScratch.data());
+    transformInto (channel, window (channel));
+}
+
+void UniformPartitionedConvolution::transformInto (int channel, const float* samples) noexcept
+{
+    fft.forward (samples, spectrumScratch.data());
     auto* destination = historySpectrum (channel, newestSlot[(size_t) channel]);
     kernels.deinterleave (spectrumScratch.data(), destination, destination + binStride, numBins);
 }
@@ -196,6 +201,20 @@ void UniformPartitionedConvolution::advance (int channel) noexcept
 
     position[(size_t) channel] = 0;
     newestSlot[(size_t) channel] = (newestSlot[(size_t) channel] + numSlots - 1) % numSlots;
+}
+
+void UniformPartitionedConvolution::processWindow (int channel, const float* samples, const int* sets,
+                                                   int numListedSets) noexcept
+{
+    if (! isPrepared() || timing != Timing::onePartitionLate || channel < 0 || channel >= maxChannels)
+        return;
+
+    auto& newest = newestSlot[(size_t) channel];
+    transformInto (channel, samples);
+    for (int k = 0; k < numListedSets; ++k)
+        computeLateOutput (channel, sets[k], newest);
+
+    newest = (newest + numSlots - 1) % numSlots;
 }
 
 void UniformPartitionedConvolution::process (int channel, const float* input, int numSamples, const int* sets,

@@ -49,6 +49,21 @@ public:
     void process (int channel, const float* input, int numSamples, const int* sets, float* const* outputs,
                   int numListedSets) noexcept;
 
+    /** For Timing::onePartitionLate, fed by a caller that keeps the input
+        history itself: one partition of input has just completed, and
+        `window` holds the last 2 x partitionSize input samples (aligned as
+        AlignedFloatBuffer aligns, the newest last). Computes each listed
+        set's output for the next partitionSize samples, read with
+        getLateOutput(). Use either this or process() on one object. */
+    void processWindow (int channel, const float* window, const int* sets, int numListedSets) noexcept;
+
+    /** The output a late convolution has ready for the samples of the
+        partition that now fills (kept up to date by setResponse() too). */
+    const float* getLateOutput (int channel, int set) const noexcept
+    {
+        return lateOutputs.data() + (size_t) ((channel * numSets + set) * partitionSize);
+    }
+
     /** Clears the history of every channel; the sets stay. */
     void reset() noexcept;
 
@@ -66,6 +81,7 @@ private:
     float* lateOutput (int channel, int set) noexcept;
 
     void transformWindow (int channel) noexcept;
+    void transformInto (int channel, const float* samples) noexcept;
     void sumOlderPartitions (int channel, int set, int newestSlot, int firstPartition) noexcept;
     void computeOutput (int channel, int set, bool withSums) noexcept;
     void computeLateOutput (int channel, int set, int newestSlot) noexcept;

@@ -5,6 +5,7 @@
 #include "ImpulseResponseLoader.h"
 #include "support/AllocationCounter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,17 +43,19 @@ namespace
         return output;
     }
 
-    /** Runs the convolution over the input in blocks of blockSize, as a host would. */
-    Signal convolveInBlocks (ImpulseResponseConvolution& convolution, const Signal& input, int blockSize)
+    /** Runs the convolution over the input in blocks whose sizes follow the
+        list round and round, as a host would (one size: fixed blocks). */
+    Signal convolveInBlocks (ImpulseResponseConvolution& convolution, const Signal& input,
+                             const std::vector<int>& blockSizes)
     {
         const auto numChannels = (int) input.size();
         const auto numSamples = (int) input[0].size();
         Signal output = input;
-        juce::AudioBuffer<float> block (numChannels, blockSize);
+        juce::AudioBuffer<float> block (numChannels, *std::max_element (blockSizes.begin(), blockSizes.end()));
 
-        for (int start = 0; start < numSamples; start += blockSize)
+        for (int start = 0, b = 0; start < numSamples; start += blockSizes[(size_t) b], b = (b + 1) % (int) blockSizes.size())
         {
-            const auto count = juce::jmin (blockSize, numSamples - start);
+            const auto count = juce::jmin (blockSizes[(size_t) b], numSamples - start);
             for (int channel = 0; channel < numChannels; ++channel)
                 block.copyFrom (channel, 0, input[(size_t) channel].data() + start, count);
 
@@ -63,6 +66,11 @@ namespace
                 std::copy_n (block.getReadPointer (channel), count, output[(size_t) channel].data() + start);
         }
         return output;
+    }
+
+    Signal convolveInBlocks (ImpulseResponseConvolution& convolution, const Signal& input, int blockSize)
+    {
+        return convolveInBlocks (convolution, input, std::vector<int> { blockSize });
     }
 
     /** Energy of the difference relative to the reference's energy, in dB. */
@@ -119,7 +127,7 @@ TEST (ImpulseResponseConvolution, MatchesADirectConvolutionAtEveryBlockSizeAndRa
             const auto input = noise (2, responseCase.inputLength, 3);
             const auto reference = directConvolution (input, responseCase.response);
 
-            for (int blockSize : { 1, 7, 16, 32, 64, 128, 1000 })
+            for (int blockSize : { 1, 7, 16, 32, 33, 64, 128, 512, 1000 })
             {
                 SCOPED_TRACE (::testing::Message() << responseCase.name << " at " << rate << " Hz, blocks of " << blockSize);
                 ImpulseResponseConvolution convolution;
@@ -129,6 +137,41 @@ TEST (ImpulseResponseConvolution, MatchesADirectConvolutionAtEveryBlockSizeAndRa
 
                 EXPECT_LT (errorDecibels (convolveInBlocks (convolution, input, blockSize), reference), -100.0);
             }
+        }
+    }
+}
+
+TEST (ImpulseResponseConvolution, MatchesADirectConvolutionWhenTheHostChangesTheBlockSizeAsItGoes)
+{
+    constexpr double rate = 48000.0;
+    const std::vector<ResponseCase> cases {
+        { "equalisation", embeddedResponse (BinaryData::kestrovan_eq_wav, BinaryData::kestrovan_eq_wavSize, rate, false), 0, 6000 },
+        { "cabinet", embeddedResponse (BinaryData::cab_1_wav, BinaryData::cab_1_wavSize, rate, true), 0, 6000 },
+        { "head and tail", longResponse (10000), 4096, 20000 },
+    };
+
+    // The sizes a host sends under the size it announced: short, odd, full and single samples mixed.
+    const struct { int announced; std::vector<int> sent; } runs[] {
+        { 16, { 16, 3, 16, 1, 13, 16, 16, 7 } },
+        { 32, { 32, 17, 1, 32, 5, 31, 32 } },
+        { 128, { 128, 16, 1, 127, 64, 33, 128, 2 } },
+        { 512, { 512, 100, 16, 512, 1, 300 } },
+    };
+
+    for (const auto& responseCase : cases)
+    {
+        const auto input = noise (2, responseCase.inputLength, 6);
+        const auto reference = directConvolution (input, responseCase.response);
+
+        for (const auto& run : runs)
+        {
+            SCOPED_TRACE (::testing::Message() << responseCase.name << ", announced blocks of " << run.announced);
+            ImpulseResponseConvolution convolution;
+            convolution.prepare ({ rate, (juce::uint32) run.announced, 2 }, responseCase.response.getNumSamples(),
+                                 responseCase.headSize, true);
+            ASSERT_TRUE (convolution.loadResponse (responseCase.response));
+
+            EXPECT_LT (errorDecibels (convolveInBlocks (convolution, input, run.sent), reference), -100.0);
         }
     }
 }
@@ -153,7 +196,7 @@ TEST (ImpulseResponseConvolution, AMonoResponseServesBothChannelsAndFurtherChann
 TEST (ImpulseResponseConvolution, ANewResponseFadesInOverFiftyMillisecondsAndThenRunsAlone)
 {
     constexpr double rate = 48000.0;
-    for (int blockSize : { 16, 128 })
+    for (int blockSize : { 1, 16, 32, 128, 512 })
     {
         SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
         const auto first = embeddedResponse (BinaryData::cab_1_wav, BinaryData::cab_1_wavSize, rate, true);
@@ -167,7 +210,7 @@ TEST (ImpulseResponseConvolution, ANewResponseFadesInOverFiftyMillisecondsAndThe
         const auto input = noise (1, 12000, 4);
         const auto withFirst = directConvolution (input, first);
         const auto withSecond = directConvolution (input, second);
-        const auto switchAt = 20 * blockSize;
+        const auto switchAt = juce::jmin (20 * blockSize, 3000);
         const auto fadeLength = (int) (0.05 * rate);
 
         Signal before { std::vector<float> (input[0].begin(), input[0].begin() + switchAt) };
@@ -199,41 +242,46 @@ TEST (ImpulseResponseConvolution, ResetForgetsThePastAndLoadingAndProcessingAllo
     constexpr double rate = 44100.0;
     const auto response = embeddedResponse (BinaryData::cab_1_wav, BinaryData::cab_1_wavSize, rate, true);
     const auto room = longResponse (12000);
-
-    ImpulseResponseConvolution cabinet, longOne;
-    cabinet.prepare ({ rate, 256, 2 }, response.getNumSamples(), 0, true);
-    longOne.prepare ({ rate, 256, 2 }, room.getNumSamples(), 4096, true);
     const auto input = noise (2, 20000, 9);
 
-    cabinet.loadResponse (response);
-    longOne.loadResponse (room);
-
-    juce::AudioBuffer<float> block (2, 256);
-    juce::dsp::AudioBlock<float> audio (block);
+    // Short blocks run the time-domain head, long ones the transformed head.
+    for (int blockSize : { 16, 256 })
     {
-        AllocationCounter::Scope scope;
-        for (int i = 0; i < 200; ++i)
+        SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
+        ImpulseResponseConvolution cabinet, longOne;
+        cabinet.prepare ({ rate, (juce::uint32) blockSize, 2 }, response.getNumSamples(), 0, true);
+        longOne.prepare ({ rate, (juce::uint32) blockSize, 2 }, room.getNumSamples(), 4096, true);
+
+        cabinet.loadResponse (response);
+        longOne.loadResponse (room);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::dsp::AudioBlock<float> audio (block);
         {
-            for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, input[(size_t) channel].data() + i * 64, 256);
-            cabinet.process (juce::dsp::ProcessContextReplacing<float> (audio));
-            longOne.process (juce::dsp::ProcessContextReplacing<float> (audio));
-
-            if (i % 50 == 10) // a fade runs while the next blocks are processed
+            AllocationCounter::Scope scope;
+            for (int i = 0; i < 200; ++i)
             {
-                cabinet.loadResponse (response);
-                longOne.loadResponse (room);
-            }
-        }
-        EXPECT_EQ (scope.allocationsSince(), 0u);
-    }
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom (channel, 0, input[(size_t) channel].data() + i * 64, blockSize);
+                cabinet.process (juce::dsp::ProcessContextReplacing<float> (audio));
+                longOne.process (juce::dsp::ProcessContextReplacing<float> (audio));
 
-    for (auto* convolution : { &cabinet, &longOne })
-    {
-        convolution->reset();
-        EXPECT_FALSE (convolution->isFading());
-        const auto output = convolveInBlocks (*convolution, input, 256);
-        const auto reference = directConvolution (input, convolution == &cabinet ? response : room);
-        EXPECT_LT (errorDecibels (output, reference), -100.0);
+                if (i % 50 == 10) // a fade runs while the next blocks are processed
+                {
+                    cabinet.loadResponse (response);
+                    longOne.loadResponse (room);
+                }
+            }
+            EXPECT_EQ (scope.allocationsSince(), 0u);
+        }
+
+        for (auto* convolution : { &cabinet, &longOne })
+        {
+            convolution->reset();
+            EXPECT_FALSE (convolution->isFading());
+            const auto output = convolveInBlocks (*convolution, input, blockSize);
+            const auto reference = directConvolution (input, convolution == &cabinet ? response : room);
+            EXPECT_LT (errorDecibels (output, reference), -100.0);
+        }
     }
 }

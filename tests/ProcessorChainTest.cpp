@@ -175,6 +175,86 @@ namespace
 
 }
 
+namespace
+{
+    /** The chain prepared for `announced` samples a block, fed in blocks whose
+        sizes follow the list round and round (silence first, as after
+        preparation, then the input in every input channel). */
+    juce::AudioBuffer<float> renderInBlocks (const Settings& settings, const juce::AudioBuffer<float>& input,
+                                             int inputs, int announced, const std::vector<int>& sizes)
+    {
+        Processor processor;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputs));
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        processor.setBusesLayout (layout);
+        for (const auto& [id, value] : settings)
+            setPlain (processor.parameters, id, value);
+        processor.prepareToPlay (sampleRate, announced);
+
+        // Silence first, as after preparation; the output is kept from the input's start on.
+        const auto lead = (int) (0.3 * sampleRate);
+        const auto total = lead + input.getNumSamples();
+        juce::AudioBuffer<float> output (2, total);
+        juce::AudioBuffer<float> block (2, announced);
+        juce::MidiBuffer midi;
+
+        for (int start = 0, b = 0; start < total; b = (b + 1) % (int) sizes.size())
+        {
+            const auto count = juce::jmin (sizes[(size_t) b], total - start);
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, count);
+            view.clear();
+            for (int i = juce::jmax (start, lead); i < start + count; ++i)
+                for (int channel = 0; channel < inputs; ++channel)
+                    view.setSample (channel, i - start, input.getSample (0, i - lead));
+            processor.processBlock (view, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, view, channel, 0, count);
+            start += count;
+        }
+
+        juce::AudioBuffer<float> played (2, input.getNumSamples());
+        for (int channel = 0; channel < 2; ++channel)
+            played.copyFrom (channel, 0, output, channel, lead, input.getNumSamples());
+        return played;
+    }
+}
+
+// The host's block size changes how the convolutions split their work (a
+// time-domain head for short blocks, transformed partitions for long ones),
+// not what comes out: the chain's output agrees to float rounding.
+TEST (AmpChain, RendersTheSameAtEveryBlockSize)
+{
+    const auto phrase = guitarPhrase (1.0, 0.3f);
+    const struct { const char* name; int inputs; Settings settings; } layouts[] {
+        { "mono input", 2, { { "mono-input", 1.0f } } },
+        { "stereo input", 2, { { "mono-input", 0.0f } } },
+    };
+    const struct { int announced; std::vector<int> sizes; } runs[] {
+        { 1, { 1 } },
+        { 16, { 16 } },
+        { 32, { 32 } },
+        { 512, { 512 } },
+        { 37, { 37, 5, 1, 37, 16 } },
+        { 128, { 128, 16, 1, 127, 64, 33 } },
+    };
+
+    for (const auto& layout : layouts)
+    {
+        const auto reference = renderInBlocks (layout.settings, phrase, layout.inputs, 128, { 128 });
+        const auto level = reference.getMagnitude (0, reference.getNumSamples());
+        ASSERT_GT (level, 0.01f);
+
+        for (const auto& run : runs)
+        {
+            SCOPED_TRACE (::testing::Message() << layout.name << ", announced blocks of " << run.announced);
+            const auto output = renderInBlocks (layout.settings, phrase, layout.inputs, run.announced, run.sizes);
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_LT (maxDifference (output, reference, channel), 1.0e-5f * level) << "channel " << channel;
+        }
+    }
+}
+
 TEST (AmpChain, SwitchedOffStagesLeaveTheSignalAlone)
 {
     const auto input = sine (220.0, 0.5, 0.3f);
