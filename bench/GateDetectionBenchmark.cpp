@@ -62,6 +62,8 @@ namespace
         InOutStage::prepareGate (gate, spec);
         gate.setThreshold (-60.0f);
 
+        // As in the processor's audio callback.
+        juce::ScopedNoDenormals noDenormals;
         juce::AudioBuffer<float> block (channels, blockSize);
         for (auto _ : state)
         {
