@@ -13,10 +13,11 @@ namespace
     constexpr int blockSize = 128;
     constexpr int signalLength = 10 * 48000;
 
-    /** Ten seconds of plucked strings ringing out into quiet noise: the gate opens and closes. */
-    const juce::AudioBuffer<float>& pluckedStrings (int channels)
+    /** Ten seconds of plucked strings; with quiet noise, every fourth note is
+        only the noise: the gate opens and closes. */
+    const juce::AudioBuffer<float>& pluckedStrings (int channels, bool withNoise)
     {
-        static const auto make = [] (int numChannels)
+        static const auto make = [] (int numChannels, bool noisy)
         {
             juce::AudioBuffer<float> buffer (numChannels, signalLength);
             juce::Random random (5);
@@ -30,28 +31,28 @@ namespace
                     const auto period = (int) (sampleRate / notes[(n + channel) % 6]);
                     line.assign ((size_t) period, 0.0f);
                     for (auto& sample : line)
-                        sample = (n % 4 == 3 ? 0.0f : 0.3f) * (random.nextFloat() * 2.0f - 1.0f);
+                        sample = (noisy && n % 4 == 3 ? 0.0f : 0.3f) * (random.nextFloat() * 2.0f - 1.0f);
 
                     for (int i = 0; i < noteLength && start + i < signalLength; ++i)
                     {
                         auto& current = line[(size_t) (i % period)];
-                        buffer.setSample (channel, start + i, current + 0.001f * (random.nextFloat() * 2.0f - 1.0f));
+                        const auto noise = noisy ? 0.001f * (random.nextFloat() * 2.0f - 1.0f) : 0.0f;
+                        buffer.setSample (channel, start + i, current + noise);
                         current = 0.497f * (current + line[(size_t) ((i + 1) % period)]);
                     }
                 }
             return buffer;
         };
-        static const auto mono = make (1);
-        static const auto stereo = make (2);
-        return channels == 1 ? mono : stereo;
+        static const juce::AudioBuffer<float> signals[] = { make (1, false), make (2, false), make (1, true), make (2, true) };
+        return signals[(withNoise ? 2 : 0) + (channels == 1 ? 0 : 1)];
     }
 
     enum class Part { smoother, detector, both };
 
     /** The input stage's gate path over the signal, a block at a time. */
-    void runGatePath (benchmark::State& state, Part part, int channels)
+    void runGatePath (benchmark::State& state, Part part, int channels, bool withNoise)
     {
-        const auto& input = pluckedStrings (channels);
+        const auto& input = pluckedStrings (channels, withNoise);
         const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) channels };
 
         LowLevelSmoother smoother;
@@ -89,11 +90,12 @@ namespace
     }
 }
 
-// The smoother and the gate's detection, alone and together, on 128-sample blocks at 48 kHz.
-static void GateSmoother (benchmark::State& state) { runGatePath (state, Part::smoother, (int) state.range (0)); }
-static void GateDetector (benchmark::State& state) { runGatePath (state, Part::detector, (int) state.range (0)); }
-static void GateSmootherAndDetector (benchmark::State& state) { runGatePath (state, Part::both, (int) state.range (0)); }
+// The smoother and the gate's detection, alone and together, on 128-sample
+// blocks at 48 kHz. Arguments: channels, and 1 for the signal with quiet noise.
+static void GateSmoother (benchmark::State& state) { runGatePath (state, Part::smoother, (int) state.range (0), state.range (1) != 0); }
+static void GateDetector (benchmark::State& state) { runGatePath (state, Part::detector, (int) state.range (0), state.range (1) != 0); }
+static void GateSmootherAndDetector (benchmark::State& state) { runGatePath (state, Part::both, (int) state.range (0), state.range (1) != 0); }
 
-BENCHMARK (GateSmoother)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (GateDetector)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (GateSmootherAndDetector)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (GateSmoother)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (GateDetector)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (GateSmootherAndDetector)->ArgsProduct ({ { 1, 2 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
