@@ -133,10 +133,8 @@ void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) no
         smoother.clearHistory();
     }
 
-    smoother.process (buffer);
-
-    juce::dsp::AudioBlock<float> block (buffer);
-    gate.detect (juce::dsp::ProcessContextReplacing<float> (block));
+    // Smoothed and detected in one pass: the same as the smoother's process and then the gate's detect.
+    gate.detect (buffer, smoother);
 }
 
 void InOutStage::applyGateGain (juce::AudioBuffer<float>& buffer) noexcept

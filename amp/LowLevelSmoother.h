@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GateLevelFollower.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -45,6 +47,13 @@ public:
     void clearHistory() noexcept;
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** One channel (0 or 1) of a block, in place. */
+    void processChannel (int channel, float* samples, int numSamples) noexcept;
+
+    /** The same, handing each output sample (index, value) to the gate's
+        level follower as soon as it is made. */
+    void processChannel (int channel, float* samples, int numSamples, GateLevelFollower& follower) noexcept;
+
     static constexpr int maxChannels = 2;
     static constexpr double denormalLimit = 1.18e-23;
     static constexpr double antiDenormalScale = 1.18e-17;
@@ -59,13 +68,23 @@ private:
         std::uint32_t dither = 0;
     };
 
-    using ChannelKernel = void (*) (ChannelState&, float*, int, double, double) noexcept;
+    /** Listens to no sample. */
+    struct NoListener
+    {
+        forcedinline void operator() (int, float) const noexcept {}
+    };
 
-    template <typename Pick>
+    using ChannelKernel = void (*) (ChannelState&, float*, int, double, double, NoListener&) noexcept;
+    using FollowedKernel = void (*) (ChannelState&, float*, int, double, double, GateLevelFollower&) noexcept;
+
+    template <typename Pick, typename Listener>
     static void processChannelWith (ChannelState& state, float* samples, int numSamples, double threshold,
-                                    double quietStep) noexcept;
-    static void processChannelPortable (ChannelState&, float*, int, double, double) noexcept;
-    static void processChannelAvx2 (ChannelState&, float*, int, double, double) noexcept;
+                                    double quietStep, Listener& listener) noexcept;
+    static void processChannelPortable (ChannelState&, float*, int, double, double, NoListener&) noexcept;
+    static void processChannelPortable (ChannelState&, float*, int, double, double, GateLevelFollower&) noexcept;
+    static void processChannelAvx2 (ChannelState&, float*, int, double, double, NoListener&) noexcept;
+    static void processChannelAvx2 (ChannelState&, float*, int, double, double, GateLevelFollower&) noexcept;
+    void useKernels (bool avx2) noexcept;
     /** x plus the dither drawn from generator state s (already advanced for this sample). */
     static double ditherWith (double x, std::uint32_t s) noexcept;
     static int binaryExponent (float x) noexcept;
@@ -74,6 +93,7 @@ private:
     std::array<ChannelState, maxChannels> channels {};
     float level = 0.0f;
     ChannelKernel channelKernel = nullptr;
+    FollowedKernel followedKernel = nullptr;
 
     JUCE_LEAK_DETECTOR (LowLevelSmoother)
 };

@@ -73,14 +73,18 @@ namespace
                 for (int channel = 0; channel < channels; ++channel)
                     block.copyFrom (channel, 0, input, channel, start, blockSize);
 
-                if (part != Part::detector)
+                if (part == Part::smoother)
                     smoother.process (block);
 
-                if (part != Part::smoother)
+                if (part == Part::detector)
                 {
                     juce::dsp::AudioBlock<float> audio (block);
                     gate.detect (juce::dsp::ProcessContextReplacing<float> (audio));
                 }
+
+                // As the input stage runs them: in one pass.
+                if (part == Part::both)
+                    gate.detect (block, smoother);
             }
             benchmark::DoNotOptimize (gate.getGain (0, 0));
         }

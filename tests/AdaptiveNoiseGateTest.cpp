@@ -381,3 +381,60 @@ TEST (AdaptiveNoiseGate, BlockDetectionGivesTheGainsOfThePerSampleFilters)
         EXPECT_GT (closedSamples, 0) << "the gate closed somewhere";
     }
 }
+
+TEST (AdaptiveNoiseGate, SmoothingAndDetectingInOnePassGivesTheValuesOfTheTwoPasses)
+{
+    // The input stage smooths and detects in one pass; the smoother's process
+    // and then detect give the same samples and gains, to the bit.
+    struct Case { int channels; int blockSize; float thresholdDb; };
+    const Case cases[] = { { 1, 128, -60.0f }, { 2, 128, -40.0f }, { 1, 37, -20.0f }, { 2, 512, -70.0f }, { 2, 16, -30.0f } };
+
+    for (auto kernel : { LowLevelSmoother::Kernel::portable, LowLevelSmoother::Kernel::avx2 })
+    {
+        if (! LowLevelSmoother::canRun (kernel))
+            continue;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << (kernel == LowLevelSmoother::Kernel::avx2 ? "AVX2, " : "portable, ")
+                                               << c.channels << " channels, blocks of " << c.blockSize << ", " << c.thresholdDb << " dB");
+            const juce::dsp::ProcessSpec spec { 48000.0, (juce::uint32) c.blockSize, (juce::uint32) c.channels };
+            AdaptiveNoiseGate onePass, twoPasses;
+            LowLevelSmoother smootherOfOnePass, smootherOfTwoPasses;
+            for (auto* gate : { &onePass, &twoPasses })
+                configureAsInputStage (*gate, spec, c.thresholdDb);
+            for (auto* smoother : { &smootherOfOnePass, &smootherOfTwoPasses })
+            {
+                std::srand (9);
+                smoother->reset();
+                smoother->setLevel (InOutStage::smootherLevel);
+                ASSERT_TRUE (smoother->useKernel (kernel));
+            }
+
+            juce::Random random (4);
+            juce::AudioBuffer<float> first (c.channels, c.blockSize), second (c.channels, c.blockSize);
+            int closedSamples = 0;
+
+            for (int start = 0; start < 2 * 24000; start += c.blockSize)
+            {
+                for (int channel = 0; channel < c.channels; ++channel)
+                    for (int i = 0; i < c.blockSize; ++i)
+                        first.setSample (channel, i, 0.5f * gateTestSample (channel, start + i, random));
+                second.makeCopyOf (first);
+
+                onePass.detect (first, smootherOfOnePass);
+                smootherOfTwoPasses.process (second);
+                detect (twoPasses, second);
+
+                for (int channel = 0; channel < c.channels; ++channel)
+                    for (int i = 0; i < c.blockSize; ++i)
+                    {
+                        ASSERT_EQ (first.getSample (channel, i), second.getSample (channel, i)) << "sample " << start + i;
+                        ASSERT_EQ (onePass.getGain (channel, i), twoPasses.getGain (channel, i)) << "gain " << start + i;
+                        closedSamples += onePass.getGain (channel, i) < 0.5f ? 1 : 0;
+                    }
+            }
+            EXPECT_GT (closedSamples, 0) << "the gate closed somewhere";
+        }
+    }
+}
