@@ -9,6 +9,13 @@ namespace
     }
 
     constexpr double minimumDesignRate = 1000.0;
+
+    /** One step of a ballistics filter: the level moves to the input by the
+        attack's or the release's factor, as JUCE's filter computes it. */
+    forcedinline float followLevel (float level, float input, float attack, float release) noexcept
+    {
+        return input + (input > level ? attack : release) * (level - input);
+    }
 }
 
 AdaptiveNoiseGate::AdaptiveNoiseGate()
@@ -25,10 +32,9 @@ void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
 
     // The RMS detector follows a rise at once and falls over 50 ms; the two
     // level trackers of the adaptive release run at their own fixed times.
-    levelSettings.rmsAttack = ballisticsFactor (0.0f);
-    levelSettings.rmsRelease = ballisticsFactor (50.0f);
-    levelSettings.fastAttack = levelSettings.fastRelease = ballisticsFactor (fastTimeMs);
-    levelSettings.slowAttack = levelSettings.slowRelease = ballisticsFactor (slowTimeMs);
+    rmsBallistics = { ballisticsFactor (0.0f), ballisticsFactor (50.0f) };
+    fastLevelBallistics = { ballisticsFactor (fastTimeMs), ballisticsFactor (fastTimeMs) };
+    slowLevelBallistics = { ballisticsFactor (slowTimeMs), ballisticsFactor (slowTimeMs) };
 
     gainBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     gainBuffer.clear();
@@ -40,7 +46,6 @@ void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
 
     // Per-sample factor of the variability's decay: exp(-1000 / (time ms * rate)).
     variabilityDecayCoefficient = (float) std::exp (-1000.0 / (variabilityDecayTimeMs * sampleRate));
-    levelSettings.variabilityDecay = variabilityDecayCoefficient;
 
     reset();
 }
@@ -138,65 +143,10 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     const auto numChannels = getUsableChannels (block);
     const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
 
+    // Everything that does not wait for the release: the variability and the
+    // sidechain's RMS level, in one pass per channel.
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto* input = block.getChannelPointer ((size_t) channel);
-        auto follower = makeLevelFollower (channel, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            follower (i, input[i]);
-        follower.store();
-    }
-
-    finishDetection (numChannels, numSamples);
-}
-
-void AdaptiveNoiseGate::detect (juce::AudioBuffer<float>& buffer, LowLevelSmoother& smootherInFront) noexcept
-{
-    gainsComputed = true;
-
-    jassert (buffer.getNumSamples() <= gainBuffer.getNumSamples());
-    juce::dsp::AudioBlock<float> block (buffer);
-    const auto numChannels = getUsableChannels (block);
-    const auto numSamples = juce::jmin (buffer.getNumSamples(), gainBuffer.getNumSamples());
-
-    for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), LowLevelSmoother::maxChannels); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        if (channel >= numChannels)
-        {
-            smootherInFront.processChannel (channel, samples, buffer.getNumSamples());
-            continue;
-        }
-
-        // The smoother hands each sample it makes straight to the detection.
-        auto follower = makeLevelFollower (channel, numSamples);
-        smootherInFront.processChannel (channel, samples, numSamples, follower);
-        follower.store();
-        if (numSamples < buffer.getNumSamples())
-            smootherInFront.processChannel (channel, samples + numSamples, buffer.getNumSamples() - numSamples);
-    }
-
-    finishDetection (numChannels, numSamples);
-}
-
-GateLevelFollower AdaptiveNoiseGate::makeLevelFollower (int channel, int numSamples) noexcept
-{
-    levelSettings.highPass = highPassCoefficients->getRawCoefficients();
-    levelSettings.lowPass = lowPassCoefficients->getRawCoefficients();
-    return { levelSettings, channelStates[(size_t) channel].levels, smoothedVariability[(size_t) channel],
-             scratch.getWritePointer (0, channel * numSamples) };
-}
-
-void AdaptiveNoiseGate::finishDetection (int numChannels, int numSamples) noexcept
-{
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        variability[(size_t) channel] = smoothedVariability[(size_t) channel];
-
-        auto* rmsLevels = scratch.getWritePointer (0, channel * numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            rmsLevels[i] = std::sqrt (rmsLevels[i]);
-    }
+        followLevels (block.getChannelPointer ((size_t) channel), numSamples, channel);
 
     if (adaptiveRelease && numSamples > 0)
         adaptRelease (numChannels);
@@ -205,15 +155,78 @@ void AdaptiveNoiseGate::finishDetection (int numChannels, int numSamples) noexce
     auto* envelope = scratch.getWritePointer (1);
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        followEnvelope (scratch.getReadPointer (0, channel * numSamples), envelope, numSamples,
-                        channelStates[(size_t) channel].envelope);
+        auto& state = channelStates[(size_t) channel];
+        followEnvelope (scratch.getReadPointer (0, channel * numSamples), envelope, numSamples, state.envelope);
         computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples);
     }
 
     for (auto& state : channelStates)
-        for (auto* filterState : { &state.levels.highPass, &state.levels.lowPass })
+        for (auto* filterState : { &state.highPass, &state.lowPass })
             for (auto& value : *filterState)
                 juce::dsp::util::snapToZero (value);
+}
+
+void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamples, int channel) noexcept
+{
+    // The chains that wait on the sample before (the two level trackers of
+    // the adaptive release, the variability's decay, the sidechain's two
+    // biquads in JUCE's transposed direct form II and the RMS detector) are
+    // independent of each other: in one loop the processor runs them side by
+    // side. Each sees the same operations in the same order as on its own.
+    auto& state = channelStates[(size_t) channel];
+    auto* __restrict rmsLevels = scratch.getWritePointer (0, channel * numSamples);
+    const auto* hp = highPassCoefficients->getRawCoefficients();
+    const auto* lp = lowPassCoefficients->getRawCoefficients();
+    const auto fastAttack = fastLevelBallistics.attack, fastRelease = fastLevelBallistics.release;
+    const auto slowAttack = slowLevelBallistics.attack, slowRelease = slowLevelBallistics.release;
+    const auto rmsAttack = rmsBallistics.attack, rmsRelease = rmsBallistics.release;
+    const auto k = variabilityDecayCoefficient, keep = 1.0f - k;
+
+    auto fastLevel = state.fastLevel, slowLevel = state.slowLevel;
+    auto smoothed = smoothedVariability[(size_t) channel];
+    auto h0 = state.highPass[0], h1 = state.highPass[1];
+    auto l0 = state.lowPass[0], l1 = state.lowPass[1];
+    auto level = state.rms;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = input[i];
+
+        // How far the fast level strays from the slow one; rises count at
+        // once, falls decay with the 4000 ms time constant.
+        const auto square = x * x;
+        fastLevel = followLevel (fastLevel, square, fastAttack, fastRelease);
+        slowLevel = followLevel (slowLevel, square, slowAttack, slowRelease);
+        const auto fastRms = std::sqrt (fastLevel);
+        const auto slowRms = std::sqrt (slowLevel);
+        const auto positive = slowRms > 0.0f;
+        const auto levelRatio = (positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f);
+        const auto v = juce::jlimit (0.0f, 1.0f, std::abs (levelRatio - 1.0f));
+        smoothed = smoothed > v ? v * keep + smoothed * k : v;
+
+        // The sidechain band and its RMS level.
+        const auto high = (hp[0] * x) + h0;
+        h0 = (hp[1] * x) - (hp[3] * high) + h1;
+        h1 = (hp[2] * x) - (hp[4] * high);
+
+        const auto band = (lp[0] * high) + l0;
+        l0 = (lp[1] * high) - (lp[3] * band) + l1;
+        l1 = (lp[2] * high) - (lp[4] * band);
+
+        level = followLevel (level, band * band, rmsAttack, rmsRelease);
+        rmsLevels[i] = level;
+    }
+
+    state.fastLevel = fastLevel;
+    state.slowLevel = slowLevel;
+    smoothedVariability[(size_t) channel] = smoothed;
+    variability[(size_t) channel] = smoothed;
+    state.highPass = { h0, h1 };
+    state.lowPass = { l0, l1 };
+    state.rms = level;
+
+    for (int i = 0; i < numSamples; ++i)
+        rmsLevels[i] = std::sqrt (rmsLevels[i]);
 }
 
 void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
@@ -240,7 +253,7 @@ void AdaptiveNoiseGate::followEnvelope (const float* __restrict rmsLevels, float
     auto current = level;
     for (int i = 0; i < numSamples; ++i)
     {
-        current = GateLevelFollower::follow (current, std::abs (rmsLevels[i]), attack, release);
+        current = followLevel (current, std::abs (rmsLevels[i]), attack, release);
         envelope[i] = current;
     }
     level = current;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "GateLevelFollower.h"
-#include "LowLevelSmoother.h"
-
 #include <juce_dsp/juce_dsp.h>
 
 /** The input stage's noise gate: a downward expander with a band-limited
@@ -39,12 +36,6 @@ public:
     /** The detection pass: fills the gain buffer for every sample of the block. */
     void detect (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
-    /** The smoother in front of the detection and the detection, in one: the
-        buffer is smoothed in place and the detection pass runs on each
-        smoothed sample inside the smoother's own loop (the same values as
-        smoother.process (buffer) and then detect). */
-    void detect (juce::AudioBuffer<float>& buffer, LowLevelSmoother& smootherInFront) noexcept;
-
     /** Multiplies every sample by the gain detect() computed for it. */
     void applyGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
@@ -67,27 +58,6 @@ public:
 private:
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
-    /** One channel's state: the first pass's, and the envelope's. */
-    struct ChannelState
-    {
-        GateLevelFollower::State levels;
-        float envelope = 0.0f;
-    };
-
-    void update();
-    void setEnvelopeRelease (float releaseMs);
-    float ballisticsFactor (float timeMs) const noexcept;
-    void adaptRelease (int numChannels) noexcept;
-    GateLevelFollower makeLevelFollower (int channel, int numSamples) noexcept;
-    void finishDetection (int numChannels, int numSamples) noexcept;
-    void followEnvelope (const float* rmsLevels, float* envelope, int numSamples, float& level) const noexcept;
-    void computeGains (const float* envelope, float* gains, int numSamples) const noexcept;
-    int getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept;
-
-    float thresholdGain = 0.0f;
-    float thresholdInverse = 0.0f;
-    float currentRatio = 10.0f;
-    int wholeExponent = 9;  // currentRatio - 1 when it is a whole number, else -1
     /** A level detector's per-sample factors (JUCE's ballistics filter: the
         state moves to the input by 1 - factor each sample, with the attack's
         factor while the input lies above the state). */
@@ -97,8 +67,34 @@ private:
         float release = 0.0f;
     };
 
+    /** The per-channel state of the sidechain filters and the level detectors. */
+    struct ChannelState
+    {
+        std::array<float, 2> highPass {};
+        std::array<float, 2> lowPass {};
+        float rms = 0.0f;
+        float envelope = 0.0f;
+        float fastLevel = 0.0f;
+        float slowLevel = 0.0f;
+    };
+
+    void update();
+    void setEnvelopeRelease (float releaseMs);
+    float ballisticsFactor (float timeMs) const noexcept;
+    void adaptRelease (int numChannels) noexcept;
+    void followLevels (const float* input, int numSamples, int channel) noexcept;
+    void followEnvelope (const float* rmsLevels, float* envelope, int numSamples, float& level) const noexcept;
+    void computeGains (const float* envelope, float* gains, int numSamples) const noexcept;
+    int getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept;
+
+    float thresholdGain = 0.0f;
+    float thresholdInverse = 0.0f;
+    float currentRatio = 10.0f;
+    int wholeExponent = 9;  // currentRatio - 1 when it is a whole number, else -1
     Ballistics envelopeBallistics;
-    GateLevelFollower::Settings levelSettings; // the RMS detector's and level trackers' factors, the sidechain
+    Ballistics rmsBallistics;
+    Ballistics fastLevelBallistics;
+    Ballistics slowLevelBallistics;
     Coefficients::Ptr highPassCoefficients;
     Coefficients::Ptr lowPassCoefficients;
     std::array<ChannelState, 2> channelStates {};

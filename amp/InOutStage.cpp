@@ -133,8 +133,10 @@ void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) no
         smoother.clearHistory();
     }
 
-    // Smoothed and detected in one pass: the same as the smoother's process and then the gate's detect.
-    gate.detect (buffer, smoother);
+    smoother.process (buffer);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    gate.detect (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void InOutStage::applyGateGain (juce::AudioBuffer<float>& buffer) noexcept

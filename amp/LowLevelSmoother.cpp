@@ -69,8 +69,8 @@ namespace
 }
 
 LowLevelSmoother::LowLevelSmoother() noexcept
+    : channelKernel (canRun (Kernel::avx2) ? &processChannelAvx2 : &processChannelPortable)
 {
-    useKernels (canRun (Kernel::avx2));
 }
 
 bool LowLevelSmoother::canRun (Kernel kernel) noexcept
@@ -87,48 +87,24 @@ bool LowLevelSmoother::useKernel (Kernel kernel) noexcept
     if (! canRun (kernel))
         return false;
 
-    useKernels (kernel == Kernel::avx2);
+    channelKernel = kernel == Kernel::avx2 ? &processChannelAvx2 : &processChannelPortable;
     return true;
-}
-
-void LowLevelSmoother::useKernels (bool avx2) noexcept
-{
-    if (avx2)
-    {
-        channelKernel = &processChannelAvx2;
-        followedKernel = &processChannelAvx2;
-    }
-    else
-    {
-        channelKernel = &processChannelPortable;
-        followedKernel = &processChannelPortable;
-    }
 }
 
 void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), maxChannels); ++channel)
-        processChannel (channel, buffer.getWritePointer (channel), buffer.getNumSamples());
-}
-
-void LowLevelSmoother::processChannel (int channel, float* samples, int numSamples) noexcept
-{
     const auto threshold = getThreshold();
-    NoListener none;
-    channelKernel (channels[(size_t) channel], samples, numSamples, threshold, threshold > 0.0 ? 0.001 / threshold : 0.0,
-                   none);
+    const auto quietStep = threshold > 0.0 ? 0.001 / threshold : 0.0;
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        channelKernel (channels[(size_t) channel], buffer.getWritePointer (channel), buffer.getNumSamples(), threshold,
+                       quietStep);
 }
 
-void LowLevelSmoother::processChannel (int channel, float* samples, int numSamples, GateLevelFollower& follower) noexcept
-{
-    const auto threshold = getThreshold();
-    followedKernel (channels[(size_t) channel], samples, numSamples, threshold, threshold > 0.0 ? 0.001 / threshold : 0.0,
-                    follower);
-}
-
-template <typename Pick, typename Listener>
+template <typename Pick>
 forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, float* samples, int numSamples,
-                                                        double threshold, double quietStep, Listener& listener) noexcept
+                                                        double threshold, double quietStep) noexcept
 {
     // The newest five slopes of the history (the sixth is never read again).
     auto h1 = state.slopes[0], h2 = state.slopes[1], h3 = state.slopes[2], h4 = state.slopes[3], h5 = state.slopes[4];
@@ -217,9 +193,7 @@ forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, flo
         if (hold < 1.0)
             x = (1.0 - hold) * valueOf (current) + hold * x;
 
-        const auto output = (float) ditherWith (x, dither);
-        samples[i] = output;
-        listener (i, output);
+        samples[i] = (float) ditherWith (x, dither);
     }
 
     state.slopes = { h1, h2, h3, h4, h5, 0.0 };
@@ -230,31 +204,17 @@ forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, flo
 }
 
 void LowLevelSmoother::processChannelPortable (ChannelState& state, float* samples, int numSamples, double threshold,
-                                               double quietStep, NoListener& listener) noexcept
+                                               double quietStep) noexcept
 {
-    processChannelWith<PickWithLogic> (state, samples, numSamples, threshold, quietStep, listener);
-}
-
-void LowLevelSmoother::processChannelPortable (ChannelState& state, float* samples, int numSamples, double threshold,
-                                               double quietStep, GateLevelFollower& listener) noexcept
-{
-    processChannelWith<PickWithLogic> (state, samples, numSamples, threshold, quietStep, listener);
-}
-
-// No FMA in the AVX2 kernels: every product and sum is rounded as in the portable ones.
-__attribute__ ((target ("avx2"))) void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples,
-                                                                             int numSamples, double threshold,
-                                                                             double quietStep, NoListener& listener) noexcept
-{
-    processChannelWith<PickWithBlend> (state, samples, numSamples, threshold, quietStep, listener);
+    processChannelWith<PickWithLogic> (state, samples, numSamples, threshold, quietStep);
 }
 
 __attribute__ ((target ("avx2"))) void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples,
                                                                              int numSamples, double threshold,
-                                                                             double quietStep,
-                                                                             GateLevelFollower& listener) noexcept
+                                                                             double quietStep) noexcept
 {
-    processChannelWith<PickWithBlend> (state, samples, numSamples, threshold, quietStep, listener);
+    // No FMA: every product and sum is rounded as in the portable kernel.
+    processChannelWith<PickWithBlend> (state, samples, numSamples, threshold, quietStep);
 }
 
 int LowLevelSmoother::binaryExponent (float x) noexcept

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "GateLevelFollower.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -47,13 +45,6 @@ public:
     void clearHistory() noexcept;
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** One channel (0 or 1) of a block, in place. */
-    void processChannel (int channel, float* samples, int numSamples) noexcept;
-
-    /** The same, handing each output sample (index, value) to the gate's
-        level follower as soon as it is made. */
-    void processChannel (int channel, float* samples, int numSamples, GateLevelFollower& follower) noexcept;
-
     static constexpr int maxChannels = 2;
     static constexpr double denormalLimit = 1.18e-23;
     static constexpr double antiDenormalScale = 1.18e-17;
@@ -68,23 +59,13 @@ private:
         std::uint32_t dither = 0;
     };
 
-    /** Listens to no sample. */
-    struct NoListener
-    {
-        forcedinline void operator() (int, float) const noexcept {}
-    };
+    using ChannelKernel = void (*) (ChannelState&, float*, int, double, double) noexcept;
 
-    using ChannelKernel = void (*) (ChannelState&, float*, int, double, double, NoListener&) noexcept;
-    using FollowedKernel = void (*) (ChannelState&, float*, int, double, double, GateLevelFollower&) noexcept;
-
-    template <typename Pick, typename Listener>
+    template <typename Pick>
     static void processChannelWith (ChannelState& state, float* samples, int numSamples, double threshold,
-                                    double quietStep, Listener& listener) noexcept;
-    static void processChannelPortable (ChannelState&, float*, int, double, double, NoListener&) noexcept;
-    static void processChannelPortable (ChannelState&, float*, int, double, double, GateLevelFollower&) noexcept;
-    static void processChannelAvx2 (ChannelState&, float*, int, double, double, NoListener&) noexcept;
-    static void processChannelAvx2 (ChannelState&, float*, int, double, double, GateLevelFollower&) noexcept;
-    void useKernels (bool avx2) noexcept;
+                                    double quietStep) noexcept;
+    static void processChannelPortable (ChannelState&, float*, int, double, double) noexcept;
+    static void processChannelAvx2 (ChannelState&, float*, int, double, double) noexcept;
     /** x plus the dither drawn from generator state s (already advanced for this sample). */
     static double ditherWith (double x, std::uint32_t s) noexcept;
     static int binaryExponent (float x) noexcept;
@@ -93,7 +74,6 @@ private:
     std::array<ChannelState, maxChannels> channels {};
     float level = 0.0f;
     ChannelKernel channelKernel = nullptr;
-    FollowedKernel followedKernel = nullptr;
 
     JUCE_LEAK_DETECTOR (LowLevelSmoother)
 };

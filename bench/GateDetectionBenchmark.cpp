@@ -73,18 +73,14 @@ namespace
                 for (int channel = 0; channel < channels; ++channel)
                     block.copyFrom (channel, 0, input, channel, start, blockSize);
 
-                if (part == Part::smoother)
+                if (part != Part::detector)
                     smoother.process (block);
 
-                if (part == Part::detector)
+                if (part != Part::smoother)
                 {
                     juce::dsp::AudioBlock<float> audio (block);
                     gate.detect (juce::dsp::ProcessContextReplacing<float> (audio));
                 }
-
-                // As the input stage runs them: in one pass.
-                if (part == Part::both)
-                    gate.detect (block, smoother);
             }
             benchmark::DoNotOptimize (gate.getGain (0, 0));
         }
