@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 double LowLevelSmoother::getThreshold() const noexcept
 {
@@ -40,18 +43,29 @@ void LowLevelSmoother::clearHistory() noexcept
 
 namespace
 {
-    /** One double in the low lane of a vector register (the upper lane is ignored). */
+   #if defined (__SSE2__)
+    /** One double in the low lane of a vector register (the upper lane is
+        ignored); a comparison gives a mask there, all ones where it holds. */
     using Lane = __m128d;
-    using LaneMask = long long __attribute__ ((vector_size (16)));
+    using Mask = __m128d;
+    using LaneBits = long long __attribute__ ((vector_size (16)));
 
     forcedinline Lane lane (double value) noexcept { return _mm_set_sd (value); }
     forcedinline double valueOf (Lane value) noexcept { return _mm_cvtsd_f64 (value); }
     forcedinline Lane magnitude (Lane value) noexcept { return _mm_andnot_pd (_mm_set1_pd (-0.0), value); }
+    forcedinline Lane sum (Lane a, Lane b) noexcept { return _mm_add_sd (a, b); }
+    forcedinline Lane difference (Lane a, Lane b) noexcept { return _mm_sub_sd (a, b); }
+    forcedinline Lane product (Lane a, Lane b) noexcept { return _mm_mul_sd (a, b); }
+    forcedinline Lane lesser (Lane a, Lane b) noexcept { return _mm_min_sd (a, b); } // a < b ? a : b
+    forcedinline Mask isLess (Lane a, Lane b) noexcept { return _mm_cmplt_sd (a, b); }
+    forcedinline Mask isGreater (Lane a, Lane b) noexcept { return _mm_cmpgt_sd (a, b); }
+    forcedinline Mask either (Mask a, Mask b) noexcept { return _mm_or_pd (a, b); }
+    forcedinline Mask never() noexcept { return _mm_setzero_pd(); }
 
     /** mask ? ifSet : otherwise, in three logical operations: plain SSE2. */
     struct PickWithLogic
     {
-        static forcedinline Lane pick (Lane mask, Lane ifSet, Lane otherwise) noexcept
+        static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept
         {
             return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
         }
@@ -61,11 +75,33 @@ namespace
         instruction in a function compiled for a processor that has one. */
     struct PickWithBlend
     {
-        static forcedinline Lane pick (Lane mask, Lane ifSet, Lane otherwise) noexcept
+        static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept
         {
-            return ((LaneMask) mask != 0) ? ifSet : otherwise;
+            return ((LaneBits) mask != 0) ? ifSet : otherwise;
         }
     };
+   #else
+    // Other processors: the same steps on plain doubles.
+    using Lane = double;
+    using Mask = bool;
+
+    forcedinline Lane lane (double value) noexcept { return value; }
+    forcedinline double valueOf (Lane value) noexcept { return value; }
+    forcedinline Lane magnitude (Lane value) noexcept { return std::abs (value); }
+    forcedinline Lane sum (Lane a, Lane b) noexcept { return a + b; }
+    forcedinline Lane difference (Lane a, Lane b) noexcept { return a - b; }
+    forcedinline Lane product (Lane a, Lane b) noexcept { return a * b; }
+    forcedinline Lane lesser (Lane a, Lane b) noexcept { return a < b ? a : b; }
+    forcedinline Mask isLess (Lane a, Lane b) noexcept { return a < b; }
+    forcedinline Mask isGreater (Lane a, Lane b) noexcept { return a > b; }
+    forcedinline Mask either (Mask a, Mask b) noexcept { return a || b; }
+    forcedinline Mask never() noexcept { return false; }
+
+    struct PickWithLogic
+    {
+        static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept { return mask ? ifSet : otherwise; }
+    };
+   #endif
 }
 
 LowLevelSmoother::LowLevelSmoother() noexcept
@@ -78,8 +114,12 @@ bool LowLevelSmoother::canRun (Kernel kernel) noexcept
     if (kernel == Kernel::portable)
         return true;
 
+   #if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
+   #else
+    return false;
+   #endif
 }
 
 bool LowLevelSmoother::useKernel (Kernel kernel) noexcept
@@ -115,8 +155,8 @@ forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, flo
 
     // The smoothed slope u is half the sum of the two chosen averages: the
     // sum is compared with 2T and scaled by Z / 2, which is exact.
-    const auto doubleThreshold = _mm_set1_pd (2.0 * threshold);
-    auto previousSumIsLoud = _mm_setzero_pd();
+    const auto doubleThreshold = lane (2.0 * threshold);
+    auto previousSumIsLoud = never();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -154,13 +194,13 @@ forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, flo
         const auto older3 = h1 + h2, older4 = older3 + h3, older5 = older4 + h4, older6 = older5 + h5;
         const auto average = [previous] (double inputAndOlder, double reciprocal)
         {
-            return _mm_mul_sd (_mm_sub_sd (lane (inputAndOlder), previous), lane (reciprocal));
+            return product (difference (lane (inputAndOlder), previous), lane (reciprocal));
         };
 
         // Scanned in the order of 1, 6, 5, 4, 3 and 2 slopes: each average
         // strictly smaller in magnitude than the best so far replaces it, and
         // the best it replaced becomes the second.
-        const Lane candidates[] = { _mm_sub_sd (input, previous), average (x + older6, 1.0 / 6.0),
+        const Lane candidates[] = { difference (input, previous), average (x + older6, 1.0 / 6.0),
                                     average (x + older5, 0.2), average (x + older4, 0.25),
                                     average (x + older3, 1.0 / 3.0), average (x + h1, 0.5) };
         auto smallest = magnitude (candidates[0]);
@@ -170,17 +210,17 @@ forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, flo
         for (int k = 1; k < 6; ++k)
         {
             const auto size = magnitude (candidates[k]);
-            const auto smaller = _mm_cmplt_sd (size, smallest);
-            smallest = _mm_min_sd (size, smallest);
+            const auto smaller = isLess (size, smallest);
+            smallest = lesser (size, smallest);
             second = Pick::pick (smaller, best, second);
             best = Pick::pick (smaller, candidates[k], best);
         }
 
         // The sample is smoothed unless this or the previous smoothed slope exceeds T.
-        const auto sum = _mm_add_sd (best, second);
-        const auto sumIsLoud = _mm_cmpgt_sd (magnitude (sum), doubleThreshold);
-        const auto keepsInput = _mm_or_pd (sumIsLoud, previousSumIsLoud);
-        current = Pick::pick (keepsInput, input, _mm_add_sd (_mm_mul_sd (lane (smoothing * 0.5), sum), previous));
+        const auto twiceSlope = sum (best, second);
+        const auto sumIsLoud = isGreater (magnitude (twiceSlope), doubleThreshold);
+        const auto keepsInput = either (sumIsLoud, previousSumIsLoud);
+        current = Pick::pick (keepsInput, input, sum (product (lane (smoothing * 0.5), twiceSlope), previous));
         previousSumIsLoud = sumIsLoud;
 
         h5 = h4;
@@ -209,6 +249,7 @@ void LowLevelSmoother::processChannelPortable (ChannelState& state, float* sampl
     processChannelWith<PickWithLogic> (state, samples, numSamples, threshold, quietStep);
 }
 
+#if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
 __attribute__ ((target ("avx2"))) void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples,
                                                                              int numSamples, double threshold,
                                                                              double quietStep) noexcept
@@ -216,6 +257,14 @@ __attribute__ ((target ("avx2"))) void LowLevelSmoother::processChannelAvx2 (Cha
     // No FMA: every product and sum is rounded as in the portable kernel.
     processChannelWith<PickWithBlend> (state, samples, numSamples, threshold, quietStep);
 }
+#else
+void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples, int numSamples, double threshold,
+                                           double quietStep) noexcept
+{
+    // Never chosen here (canRun says no): the portable kernel.
+    processChannelPortable (state, samples, numSamples, threshold, quietStep);
+}
+#endif
 
 int LowLevelSmoother::binaryExponent (float x) noexcept
 {
