@@ -9,6 +9,13 @@ namespace
     }
 
     constexpr double minimumDesignRate = 1000.0;
+
+    /** One step of a ballistics filter: the level moves to the input by the
+        attack's or the release's factor, as JUCE's filter computes it. */
+    forcedinline float followLevel (float level, float input, float attack, float release) noexcept
+    {
+        return input + (input > level ? attack : release) * (level - input);
+    }
 }
 
 AdaptiveNoiseGate::AdaptiveNoiseGate()
@@ -31,7 +38,8 @@ void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
 
     gainBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     gainBuffer.clear();
-    scratch.setSize (2, (int) spec.maximumBlockSize);
+    // Row 0 holds every channel's RMS levels one after the other, row 1 an envelope.
+    scratch.setSize (2, 2 * (int) spec.maximumBlockSize);
 
     setEnvelopeRelease (envelopeReleaseMs);
     update();
@@ -133,9 +141,24 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     const auto& block = context.getOutputBlock();
     jassert ((int) block.getNumSamples() <= gainBuffer.getNumSamples());
     const auto numChannels = getUsableChannels (block);
+    const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
 
-    runAdaptivePass (block, numChannels);
-    runGainPass (block, numChannels);
+    // Everything that does not wait for the release: the variability and the
+    // sidechain's RMS level, in one pass per channel.
+    for (int channel = 0; channel < numChannels; ++channel)
+        followLevels (block.getChannelPointer ((size_t) channel), numSamples, channel);
+
+    if (adaptiveRelease && numSamples > 0)
+        adaptRelease (numChannels);
+
+    // The envelope of the RMS level, with the release just set, and the gains.
+    auto* envelope = scratch.getWritePointer (1);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& state = channelStates[(size_t) channel];
+        followEnvelope (scratch.getReadPointer (0, channel * numSamples), envelope, numSamples, state.envelope);
+        computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples);
+    }
 
     for (auto& state : channelStates)
         for (auto* filterState : { &state.highPass, &state.lowPass })
@@ -143,55 +166,67 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
                 juce::dsp::util::snapToZero (value);
 }
 
-void AdaptiveNoiseGate::runAdaptivePass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
+void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamples, int channel) noexcept
 {
-    const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
-    const auto k = variabilityDecayCoefficient;
-    auto* __restrict fast = scratch.getWritePointer (0);
-    auto* __restrict slow = scratch.getWritePointer (1);
+    // The chains that wait on the sample before (the two level trackers of
+    // the adaptive release, the variability's decay, the sidechain's two
+    // biquads in JUCE's transposed direct form II and the RMS detector) are
+    // independent of each other: in one loop the processor runs them side by
+    // side. Each sees the same operations in the same order as on its own.
+    auto& state = channelStates[(size_t) channel];
+    auto* __restrict rmsLevels = scratch.getWritePointer (0, channel * numSamples);
+    const auto* hp = highPassCoefficients->getRawCoefficients();
+    const auto* lp = lowPassCoefficients->getRawCoefficients();
+    const auto fastAttack = fastLevelBallistics.attack, fastRelease = fastLevelBallistics.release;
+    const auto slowAttack = slowLevelBallistics.attack, slowRelease = slowLevelBallistics.release;
+    const auto rmsAttack = rmsBallistics.attack, rmsRelease = rmsBallistics.release;
+    const auto k = variabilityDecayCoefficient, keep = 1.0f - k;
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    auto fastLevel = state.fastLevel, slowLevel = state.slowLevel;
+    auto smoothed = smoothedVariability[(size_t) channel];
+    auto h0 = state.highPass[0], h1 = state.highPass[1];
+    auto l0 = state.lowPass[0], l1 = state.lowPass[1];
+    auto level = state.rms;
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        const auto* __restrict samples = block.getChannelPointer ((size_t) channel);
-        auto& state = channelStates[(size_t) channel];
+        const auto x = input[i];
 
-        // The two RMS trackers' smoothing: the only steps that wait on the sample before.
-        auto fastLevel = state.fastLevel, slowLevel = state.slowLevel;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto square = samples[i] * samples[i];
-            fastLevel = square + (square > fastLevel ? fastLevelBallistics.attack : fastLevelBallistics.release) * (fastLevel - square);
-            slowLevel = square + (square > slowLevel ? slowLevelBallistics.attack : slowLevelBallistics.release) * (slowLevel - square);
-            fast[i] = fastLevel;
-            slow[i] = slowLevel;
-        }
-        state.fastLevel = fastLevel;
-        state.slowLevel = slowLevel;
+        // How far the fast level strays from the slow one; rises count at
+        // once, falls decay with the 4000 ms time constant.
+        const auto square = x * x;
+        fastLevel = followLevel (fastLevel, square, fastAttack, fastRelease);
+        slowLevel = followLevel (slowLevel, square, slowAttack, slowRelease);
+        const auto fastRms = std::sqrt (fastLevel);
+        const auto slowRms = std::sqrt (slowLevel);
+        const auto positive = slowRms > 0.0f;
+        const auto levelRatio = (positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f);
+        const auto v = juce::jlimit (0.0f, 1.0f, std::abs (levelRatio - 1.0f));
+        smoothed = smoothed > v ? v * keep + smoothed * k : v;
 
-        // How far the fast level strays from the slow one, over the whole block at once.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto fastRms = std::sqrt (fast[i]);
-            const auto slowRms = std::sqrt (slow[i]);
-            const auto positive = slowRms > 0.0f;
-            const auto levelRatio = (positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f);
-            fast[i] = juce::jlimit (0.0f, 1.0f, std::abs (levelRatio - 1.0f));
-        }
+        // The sidechain band and its RMS level.
+        const auto high = (hp[0] * x) + h0;
+        h0 = (hp[1] * x) - (hp[3] * high) + h1;
+        h1 = (hp[2] * x) - (hp[4] * high);
 
-        // Rises count at once; falls decay with the 4000 ms time constant.
-        auto smoothed = smoothedVariability[(size_t) channel];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto v = fast[i];
-            smoothed = smoothed > v ? v * (1.0f - k) + smoothed * k : v;
-        }
+        const auto band = (lp[0] * high) + l0;
+        l0 = (lp[1] * high) - (lp[3] * band) + l1;
+        l1 = (lp[2] * high) - (lp[4] * band);
 
-        smoothedVariability[(size_t) channel] = smoothed;
-        variability[(size_t) channel] = smoothed;
+        level = followLevel (level, band * band, rmsAttack, rmsRelease);
+        rmsLevels[i] = level;
     }
 
-    if (adaptiveRelease && numSamples > 0)
-        adaptRelease (numChannels);
+    state.fastLevel = fastLevel;
+    state.slowLevel = slowLevel;
+    smoothedVariability[(size_t) channel] = smoothed;
+    variability[(size_t) channel] = smoothed;
+    state.highPass = { h0, h1 };
+    state.lowPass = { l0, l1 };
+    state.rms = level;
+
+    for (int i = 0; i < numSamples; ++i)
+        rmsLevels[i] = std::sqrt (rmsLevels[i]);
 }
 
 void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
@@ -210,56 +245,6 @@ void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
     setEnvelopeRelease ((1.0f - m) * longestReleaseMs + m * shortestReleaseMs);
 }
 
-void AdaptiveNoiseGate::runGainPass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept
-{
-    const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
-    auto* levels = scratch.getWritePointer (0);
-    auto* envelope = scratch.getWritePointer (1);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto& state = channelStates[(size_t) channel];
-        filterSidechainLevels (block.getChannelPointer ((size_t) channel), levels, numSamples, state);
-        followEnvelope (levels, envelope, numSamples, state.envelope);
-        computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples);
-    }
-}
-
-void AdaptiveNoiseGate::filterSidechainLevels (const float* __restrict input, float* __restrict rmsLevels,
-                                               int numSamples, ChannelState& state) noexcept
-{
-    // JUCE's second-order IIR step (transposed direct form II), twice, then
-    // the RMS tracker's smoothing: only these wait on the sample before.
-    const auto* hp = highPassCoefficients->getRawCoefficients();
-    const auto* lp = lowPassCoefficients->getRawCoefficients();
-    auto h0 = state.highPass[0], h1 = state.highPass[1];
-    auto l0 = state.lowPass[0], l1 = state.lowPass[1];
-    auto level = state.rms;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = input[i];
-        const auto high = (hp[0] * x) + h0;
-        h0 = (hp[1] * x) - (hp[3] * high) + h1;
-        h1 = (hp[2] * x) - (hp[4] * high);
-
-        const auto band = (lp[0] * high) + l0;
-        l0 = (lp[1] * high) - (lp[3] * band) + l1;
-        l1 = (lp[2] * high) - (lp[4] * band);
-
-        const auto square = band * band;
-        level = square + (square > level ? rmsBallistics.attack : rmsBallistics.release) * (level - square);
-        rmsLevels[i] = level;
-    }
-
-    state.highPass = { h0, h1 };
-    state.lowPass = { l0, l1 };
-    state.rms = level;
-
-    for (int i = 0; i < numSamples; ++i)
-        rmsLevels[i] = std::sqrt (rmsLevels[i]);
-}
-
 void AdaptiveNoiseGate::followEnvelope (const float* __restrict rmsLevels, float* __restrict envelope, int numSamples,
                                         float& level) const noexcept
 {
@@ -268,8 +253,7 @@ void AdaptiveNoiseGate::followEnvelope (const float* __restrict rmsLevels, float
     auto current = level;
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto input = std::abs (rmsLevels[i]);
-        current = input + (input > current ? attack : release) * (current - input);
+        current = followLevel (current, std::abs (rmsLevels[i]), attack, release);
         envelope[i] = current;
     }
     level = current;

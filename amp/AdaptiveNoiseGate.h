@@ -8,13 +8,15 @@
     hearing it. The release adapts to how steady the input is: a sustained note
     gets up to 5000 ms, a busy signal down to 150 ms.
 
-    The detector works a block at a time: each chain of dependent steps (the
-    sidechain's two biquads, each level detector's one-pole smoothing) runs in
-    a tight loop of its own arithmetic, and everything else (squares, roots,
-    ratios, the gain law) in loops over the block that the compiler
-    vectorises. Every sample sees the same operations in the same order as in
-    JUCE's per-sample IIR and ballistics filters, whose behaviour it keeps:
-    the gains are the same to the bit. */
+    The detector works a block at a time, in two passes per channel: first
+    every chain of dependent steps that does not need the release (the two
+    level trackers of the adaptive release, the variability's decay, the
+    sidechain's two biquads and its RMS detector) side by side in one loop,
+    which the processor overlaps; then, once the release is set, the
+    envelope and the gain law (over the block, vectorised). Every sample sees
+    the same operations in the same order as in JUCE's per-sample IIR and
+    ballistics filters, whose behaviour it keeps: the gains are the same to
+    the bit. */
 class AdaptiveNoiseGate
 {
 public:
@@ -80,9 +82,7 @@ private:
     void setEnvelopeRelease (float releaseMs);
     float ballisticsFactor (float timeMs) const noexcept;
     void adaptRelease (int numChannels) noexcept;
-    void runAdaptivePass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
-    void runGainPass (const juce::dsp::AudioBlock<float>& block, int numChannels) noexcept;
-    void filterSidechainLevels (const float* input, float* rmsLevels, int numSamples, ChannelState& state) noexcept;
+    void followLevels (const float* input, int numSamples, int channel) noexcept;
     void followEnvelope (const float* rmsLevels, float* envelope, int numSamples, float& level) const noexcept;
     void computeGains (const float* envelope, float* gains, int numSamples) const noexcept;
     int getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept;
@@ -107,7 +107,7 @@ private:
     float releaseMs = 100.0f;
     bool adaptiveRelease = false;
     juce::AudioBuffer<float> gainBuffer;
-    juce::AudioBuffer<float> scratch; // two block-long rows for the passes' intermediate values
+    juce::AudioBuffer<float> scratch; // the RMS levels of two channels, and an envelope
     bool gainsComputed = false;
     std::array<float, 2> variability {};
     std::array<float, 2> smoothedVariability {};

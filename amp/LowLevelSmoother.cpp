@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 double LowLevelSmoother::getThreshold() const noexcept
 {
     return std::pow ((double) level, 9.0);
@@ -37,37 +41,94 @@ void LowLevelSmoother::clearHistory() noexcept
     }
 }
 
-forcedinline double LowLevelSmoother::selectSlope (const std::array<double, 6>& h) noexcept
+namespace
 {
-    // Averages of the newest 1 to 6 slopes; the smallest two in magnitude are
-    // kept. The sums of the older slopes are taken first and the newest slope
-    // added last (it is the one that waits for the previous sample), and the
-    // divisions are multiplications by the reciprocals: the same averages to
-    // a unit in the last place of a double.
-    const auto older2 = h[1];
-    const auto older3 = older2 + h[2];
-    const auto older4 = older3 + h[3];
-    const auto older5 = older4 + h[4];
-    const auto older6 = older5 + h[5];
-    const double averages[] = { h[0], (h[0] + older2) * 0.5, (h[0] + older3) * (1.0 / 3.0), (h[0] + older4) * 0.25,
-                                 (h[0] + older5) * 0.2, (h[0] + older6) * (1.0 / 6.0) };
+   #if defined (__SSE2__)
+    /** One double in the low lane of a vector register (the upper lane is
+        ignored); a comparison gives a mask there, all ones where it holds. */
+    using Lane = __m128d;
+    using Mask = __m128d;
+    using LaneBits = long long __attribute__ ((vector_size (16)));
 
-    auto best = averages[0];
-    auto second = averages[0];
+    forcedinline Lane lane (double value) noexcept { return _mm_set_sd (value); }
+    forcedinline double valueOf (Lane value) noexcept { return _mm_cvtsd_f64 (value); }
+    forcedinline Lane magnitude (Lane value) noexcept { return _mm_andnot_pd (_mm_set1_pd (-0.0), value); }
+    forcedinline Lane sum (Lane a, Lane b) noexcept { return _mm_add_sd (a, b); }
+    forcedinline Lane difference (Lane a, Lane b) noexcept { return _mm_sub_sd (a, b); }
+    forcedinline Lane product (Lane a, Lane b) noexcept { return _mm_mul_sd (a, b); }
+    forcedinline Lane lesser (Lane a, Lane b) noexcept { return _mm_min_sd (a, b); } // a < b ? a : b
+    forcedinline Mask isLess (Lane a, Lane b) noexcept { return _mm_cmplt_sd (a, b); }
+    forcedinline Mask isGreater (Lane a, Lane b) noexcept { return _mm_cmpgt_sd (a, b); }
+    forcedinline Mask either (Mask a, Mask b) noexcept { return _mm_or_pd (a, b); }
+    forcedinline Mask never() noexcept { return _mm_setzero_pd(); }
 
-    if (std::abs (best) > std::abs (averages[5]))
-        best = averages[5];
-
-    for (int k : { 4, 3, 2, 1 })
+    /** mask ? ifSet : otherwise, in three logical operations: plain SSE2. */
+    struct PickWithLogic
     {
-        if (std::abs (best) > std::abs (averages[k]))
+        static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept
         {
-            second = best;
-            best = averages[k];
+            return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
         }
-    }
+    };
 
-    return (best + second) * 0.5;
+    /** The same choice written for the compiler, which makes it one blend
+        instruction in a function compiled for a processor that has one. */
+    struct PickWithBlend
+    {
+        static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept
+        {
+            return ((LaneBits) mask != 0) ? ifSet : otherwise;
+        }
+    };
+   #else
+    // Other processors: the same steps on plain doubles.
+    using Lane = double;
+    using Mask = bool;
+
+    forcedinline Lane lane (double value) noexcept { return value; }
+    forcedinline double valueOf (Lane value) noexcept { return value; }
+    forcedinline Lane magnitude (Lane value) noexcept { return std::abs (value); }
+    forcedinline Lane sum (Lane a, Lane b) noexcept { return a + b; }
+    forcedinline Lane difference (Lane a, Lane b) noexcept { return a - b; }
+    forcedinline Lane product (Lane a, Lane b) noexcept { return a * b; }
+    forcedinline Lane lesser (Lane a, Lane b) noexcept { return a < b ? a : b; }
+    forcedinline Mask isLess (Lane a, Lane b) noexcept { return a < b; }
+    forcedinline Mask isGreater (Lane a, Lane b) noexcept { return a > b; }
+    forcedinline Mask either (Mask a, Mask b) noexcept { return a || b; }
+    forcedinline Mask never() noexcept { return false; }
+
+    struct PickWithLogic
+    {
+        static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept { return mask ? ifSet : otherwise; }
+    };
+   #endif
+}
+
+LowLevelSmoother::LowLevelSmoother() noexcept
+    : channelKernel (canRun (Kernel::avx2) ? &processChannelAvx2 : &processChannelPortable)
+{
+}
+
+bool LowLevelSmoother::canRun (Kernel kernel) noexcept
+{
+    if (kernel == Kernel::portable)
+        return true;
+
+   #if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+   #else
+    return false;
+   #endif
+}
+
+bool LowLevelSmoother::useKernel (Kernel kernel) noexcept
+{
+    if (! canRun (kernel))
+        return false;
+
+    channelKernel = kernel == Kernel::avx2 ? &processChannelAvx2 : &processChannelPortable;
+    return true;
 }
 
 void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -77,47 +138,30 @@ void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
 
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto& state = channels[(size_t) channel];
-        auto* samples = buffer.getWritePointer (channel);
-        double previousSlope = 0.0;
-
-        for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
-            processChunk (state, samples + start, juce::jmin (chunkSize, buffer.getNumSamples() - start), threshold,
-                          quietStep, previousSlope);
-    }
+        channelKernel (channels[(size_t) channel], buffer.getWritePointer (channel), buffer.getNumSamples(), threshold,
+                       quietStep);
 }
 
-void LowLevelSmoother::processChunk (ChannelState& state, float* samples, int numSamples, double threshold,
-                                     double quietStep, double& previousSlope) noexcept
+template <typename Pick>
+forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, float* samples, int numSamples,
+                                                        double threshold, double quietStep) noexcept
 {
-    Chunk chunk;
-    followInput (state, samples, numSamples, threshold, quietStep, chunk);
-    smoothSlopes (state, numSamples, threshold, previousSlope, chunk);
-
-    // The hold's blend and the dither: nothing here waits on the sample before.
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto x = chunk.inputs[i];
-        const auto hold = chunk.holds[i];
-        if (hold < 1.0)
-            x = (1.0 - hold) * chunk.currents[i] + hold * x;
-
-        samples[i] = (float) ditherWith (x, chunk.dithers[i]);
-    }
-}
-
-void LowLevelSmoother::followInput (ChannelState& state, const float* samples, int numSamples, double threshold,
-                                    double quietStep, Chunk& chunk) noexcept
-{
-    // What depends on the input alone: the anti-denormal noise, the dither's
-    // generator, the smoothing factor and the hold counter.
+    // The newest five slopes of the history (the sixth is never read again).
+    auto h1 = state.slopes[0], h2 = state.slopes[1], h3 = state.slopes[2], h4 = state.slopes[3], h5 = state.slopes[4];
+    auto current = lane (state.current);
     auto dither = state.dither;
     auto smoothing = state.smoothing;
     auto hold = state.hold;
 
+    // The smoothed slope u is half the sum of the two chosen averages: the
+    // sum is compared with 2T and scaled by Z / 2, which is exact.
+    const auto doubleThreshold = lane (2.0 * threshold);
+    auto previousSumIsLoud = never();
+
     for (int i = 0; i < numSamples; ++i)
     {
+        // What follows from the input alone: the anti-denormal noise, the
+        // dither's generator, the smoothing factor and the hold.
         auto x = (double) samples[i];
         if (std::abs (x) < denormalLimit)
             x = (double) dither * antiDenormalScale;
@@ -141,48 +185,86 @@ void LowLevelSmoother::followInput (ChannelState& state, const float* samples, i
             smoothing += quietStep * std::abs (x);
         }
 
-        chunk.inputs[i] = x;
-        chunk.dithers[i] = dither;
-        chunk.smoothings[i] = smoothing;
-        chunk.holds[i] = hold;
+        // The averages of the newest 1 to 6 slopes, the newest being x - x1:
+        // the input and the older slopes are summed first, so that the
+        // previous sample enters each average in one subtraction. The
+        // divisions are multiplications by the reciprocals.
+        const auto input = lane (x);
+        const auto previous = current;
+        const auto older3 = h1 + h2, older4 = older3 + h3, older5 = older4 + h4, older6 = older5 + h5;
+        const auto average = [previous] (double inputAndOlder, double reciprocal)
+        {
+            return product (difference (lane (inputAndOlder), previous), lane (reciprocal));
+        };
+
+        // Scanned in the order of 1, 6, 5, 4, 3 and 2 slopes: each average
+        // strictly smaller in magnitude than the best so far replaces it, and
+        // the best it replaced becomes the second.
+        const Lane candidates[] = { difference (input, previous), average (x + older6, 1.0 / 6.0),
+                                    average (x + older5, 0.2), average (x + older4, 0.25),
+                                    average (x + older3, 1.0 / 3.0), average (x + h1, 0.5) };
+        auto smallest = magnitude (candidates[0]);
+        auto best = candidates[0];
+        auto second = candidates[0];
+
+        for (int k = 1; k < 6; ++k)
+        {
+            const auto size = magnitude (candidates[k]);
+            const auto smaller = isLess (size, smallest);
+            smallest = lesser (size, smallest);
+            second = Pick::pick (smaller, best, second);
+            best = Pick::pick (smaller, candidates[k], best);
+        }
+
+        // The sample is smoothed unless this or the previous smoothed slope exceeds T.
+        const auto twiceSlope = sum (best, second);
+        const auto sumIsLoud = isGreater (magnitude (twiceSlope), doubleThreshold);
+        const auto keepsInput = either (sumIsLoud, previousSumIsLoud);
+        current = Pick::pick (keepsInput, input, sum (product (lane (smoothing * 0.5), twiceSlope), previous));
+        previousSumIsLoud = sumIsLoud;
+
+        h5 = h4;
+        h4 = h3;
+        h3 = h2;
+        h2 = h1;
+        h1 = valueOf (candidates[0]);
+
+        // The hold's blend and the dither.
+        if (hold < 1.0)
+            x = (1.0 - hold) * valueOf (current) + hold * x;
+
+        samples[i] = (float) ditherWith (x, dither);
     }
 
+    state.slopes = { h1, h2, h3, h4, h5, 0.0 };
+    state.current = valueOf (current);
     state.dither = dither;
     state.smoothing = smoothing;
     state.hold = hold;
 }
 
-void LowLevelSmoother::smoothSlopes (ChannelState& state, int numSamples, double threshold, double& previousSlope,
-                                     Chunk& chunk) noexcept
+void LowLevelSmoother::processChannelPortable (ChannelState& state, float* samples, int numSamples, double threshold,
+                                               double quietStep) noexcept
 {
-    // The one chain of steps that waits on the sample before: the newest
-    // slope, the smoothed slope chosen from it, and the smoothed sample.
-    auto h = state.slopes;
-    auto current = state.current;
-    auto uPrevious = previousSlope;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto previous = current;
-        current = chunk.inputs[i];
-
-        for (size_t k = h.size() - 1; k > 0; --k)
-            h[k] = h[k - 1];
-        h[0] = current - previous;
-
-        const auto u = selectSlope (h);
-
-        if (! (std::abs (u) > threshold) && ! (std::abs (uPrevious) > threshold))
-            current = chunk.smoothings[i] * u + previous;
-
-        uPrevious = u;
-        chunk.currents[i] = current;
-    }
-
-    state.slopes = h;
-    state.current = current;
-    previousSlope = uPrevious;
+    processChannelWith<PickWithLogic> (state, samples, numSamples, threshold, quietStep);
 }
+
+#if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
+__attribute__ ((target ("avx2"))) void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples,
+                                                                             int numSamples, double threshold,
+                                                                             double quietStep) noexcept
+{
+    // No FMA: every product and sum is rounded as in the portable kernel.
+    processChannelWith<PickWithBlend> (state, samples, numSamples, threshold, quietStep);
+}
+#else
+void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples, int numSamples, double threshold,
+                                           double quietStep) noexcept
+{
+    // Never chosen here (canRun says no): the portable kernel.
+    processChannelPortable (state, samples, numSamples, threshold, quietStep);
+}
+#endif
 
 int LowLevelSmoother::binaryExponent (float x) noexcept
 {

@@ -12,16 +12,23 @@
     smoothed signal over the next 1000. Tiny inputs are replaced by
     anti-denormal noise and every output carries a dither far below the signal.
 
-    A block is worked in chunks, each in three passes: what follows from the
-    input alone (the anti-denormal noise, the dither's generator, the
-    smoothing factor and the hold), then the one chain of steps that waits on
-    the sample before (the slopes and the smoothed sample), then the hold's
-    blend and the dither. Each sample sees the same operations as in a
-    single pass. */
+    Each channel is worked in one pass. The only chain of steps that waits on
+    the sample before is the smoothed sample, and its choice of the smoothed
+    slope is taken with masks instead of branches: on a changing signal that
+    choice changes about every other sample, which no branch predictor
+    foresees. Where the processor has AVX2 the same pass is compiled for it
+    (its blends take one instruction); both kernels give the same bits. */
 class LowLevelSmoother
 {
 public:
-    LowLevelSmoother() = default;
+    LowLevelSmoother() noexcept;
+
+    /** The compiled forms of the pass: the processor's best is chosen at construction. */
+    enum class Kernel { portable, avx2 };
+
+    /** Uses the given kernel when this processor runs it; false (and no change) otherwise. */
+    bool useKernel (Kernel kernel) noexcept;
+    static bool canRun (Kernel kernel) noexcept;
 
     void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
     void setLevel (float newLevel) noexcept { level = newLevel; }
@@ -52,25 +59,13 @@ private:
         std::uint32_t dither = 0;
     };
 
-    static constexpr int chunkSize = 64;
+    using ChannelKernel = void (*) (ChannelState&, float*, int, double, double) noexcept;
 
-    /** One chunk's values between the passes. */
-    struct Chunk
-    {
-        double inputs[chunkSize];
-        double smoothings[chunkSize];
-        double holds[chunkSize];
-        double currents[chunkSize];
-        std::uint32_t dithers[chunkSize];
-    };
-
-    void processChunk (ChannelState& state, float* samples, int numSamples, double threshold, double quietStep,
-                       double& previousSlope) noexcept;
-    static void followInput (ChannelState& state, const float* samples, int numSamples, double threshold,
-                             double quietStep, Chunk& chunk) noexcept;
-    static void smoothSlopes (ChannelState& state, int numSamples, double threshold, double& previousSlope,
-                              Chunk& chunk) noexcept;
-    static forcedinline double selectSlope (const std::array<double, 6>& slopes) noexcept;
+    template <typename Pick>
+    static void processChannelWith (ChannelState& state, float* samples, int numSamples, double threshold,
+                                    double quietStep) noexcept;
+    static void processChannelPortable (ChannelState&, float*, int, double, double) noexcept;
+    static void processChannelAvx2 (ChannelState&, float*, int, double, double) noexcept;
     /** x plus the dither drawn from generator state s (already advanced for this sample). */
     static double ditherWith (double x, std::uint32_t s) noexcept;
     static int binaryExponent (float x) noexcept;
@@ -78,6 +73,7 @@ private:
     double sampleRate = 44100.0;
     std::array<ChannelState, maxChannels> channels {};
     float level = 0.0f;
+    ChannelKernel channelKernel = nullptr;
 
     JUCE_LEAK_DETECTOR (LowLevelSmoother)
 };

@@ -119,45 +119,109 @@ namespace
     };
 }
 
+namespace
+{
+    /** Quiet noise with loud moments (hold, blend, smoothing), silence
+        (anti-denormal noise), values around the denormal limit and a note
+        that decays through the threshold; each channel its own. */
+    juce::AudioBuffer<float> mixedInput (int channels, int samples)
+    {
+        juce::AudioBuffer<float> input (channels, samples);
+        juce::Random random (21);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+            {
+                const auto part = (i / 1024) % 8;
+                const auto noise = random.nextFloat() * 2.0f - 1.0f;
+                const auto note = 0.5f * std::exp (-(float) (i % 8192) / 1500.0f) * std::sin (0.02f * (float) i * (float) (c + 1));
+                input.setSample (c, i, part == 2   ? 0.0f
+                                       : part == 5 ? 1.0e-23f * noise
+                                       : part == 7 ? note + 0.002f * noise
+                                                   : (i % 3000 == 7 + c ? 0.6f : 0.01f * noise));
+            }
+        return input;
+    }
+}
+
 TEST (LowLevelSmoother, MatchesTheWrittenOutRuleToFloatRounding)
 {
-    // Quiet noise with loud moments (hold, blend, smoothing), silence
-    // (anti-denormal noise) and values around the denormal limit.
-    juce::AudioBuffer<float> input (1, 8192);
-    juce::Random random (21);
-    for (int i = 0; i < input.getNumSamples(); ++i)
+    // Mono and stereo, thresholds from -81 to -6 dBFS (levels 0.35 to 0.925),
+    // and blocks of several sizes, through every kernel this processor runs.
+    struct Case { int channels; float level; int blockSize; };
+    const Case cases[] = { { 1, 0.7f, 512 }, { 2, 0.7f, 128 }, { 1, 0.35f, 333 }, { 2, 0.5f, 64 },
+                           { 2, 0.85f, 1000 }, { 1, 0.925f, 16 } };
+    constexpr int length = 16384;
+
+    for (auto kernel : { LowLevelSmoother::Kernel::portable, LowLevelSmoother::Kernel::avx2 })
     {
-        const auto part = i / 1024;
-        const auto noise = random.nextFloat() * 2.0f - 1.0f;
-        input.setSample (0, i, part == 2 ? 0.0f : part == 5 ? 1.0e-23f * noise : (i % 3000 == 7 ? 0.6f : 0.01f * noise));
+        if (! LowLevelSmoother::canRun (kernel))
+            continue;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << (kernel == LowLevelSmoother::Kernel::avx2 ? "AVX2" : "portable") << ", "
+                                               << c.channels << " channels, level " << c.level << ", blocks of " << c.blockSize);
+            const auto input = mixedInput (c.channels, length);
+
+            std::srand (77);
+            auto smoother = preparedSmoother();
+            smoother.setLevel (c.level);
+            ASSERT_TRUE (smoother.useKernel (kernel));
+
+            // The smoother's reset draws a seed for each of its two channels, twice.
+            std::srand (77);
+            WrittenOutSmoother reference[2];
+            for (int round = 0; round < 2; ++round)
+                for (auto& channel : reference)
+                    channel.reset();
+
+            auto ours = input;
+            auto expected = input;
+            for (int start = 0; start < length; start += c.blockSize)
+            {
+                const auto count = juce::jmin (c.blockSize, length - start);
+                juce::AudioBuffer<float> block (ours.getArrayOfWritePointers(), c.channels, start, count);
+                smoother.process (block);
+                for (int channel = 0; channel < c.channels; ++channel)
+                    reference[channel].process (expected.getWritePointer (channel) + start, count,
+                                                std::pow ((double) c.level, 9.0));
+            }
+
+            for (int channel = 0; channel < c.channels; ++channel)
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto a = ours.getSample (channel, i), b = expected.getSample (channel, i);
+                    // Two units in the last place, or -180 dBFS where the smoothed signal is tiny.
+                    ASSERT_LE (std::abs (a - b), 2.5e-7f * std::max (std::abs (a), std::abs (b)) + 1.0e-9f)
+                        << "channel " << channel << ", sample " << i << ": " << a << " against " << b;
+                }
+        }
+    }
+}
+
+TEST (LowLevelSmoother, EveryKernelGivesTheSameBits)
+{
+    if (! LowLevelSmoother::canRun (LowLevelSmoother::Kernel::avx2))
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    const auto input = mixedInput (2, 16384);
+    auto portable = input, avx2 = input;
+
+    for (auto* buffer : { &portable, &avx2 })
+    {
+        std::srand (5);
+        auto smoother = preparedSmoother();
+        ASSERT_TRUE (smoother.useKernel (buffer == &avx2 ? LowLevelSmoother::Kernel::avx2 : LowLevelSmoother::Kernel::portable));
+        for (int start = 0; start < input.getNumSamples(); start += 128)
+        {
+            juce::AudioBuffer<float> block (buffer->getArrayOfWritePointers(), 2, start, 128);
+            smoother.process (block);
+        }
     }
 
-    std::srand (77);
-    auto smoother = preparedSmoother();
-    std::srand (77);
-    WrittenOutSmoother reference;
-    reference.reset();
-    WrittenOutSmoother otherChannel; // the smoother's reset draws a seed for each of its two channels
-    otherChannel.reset();
-    reference.reset();
-    otherChannel.reset();
-
-    auto ours = input;
-    auto expected = input;
-    for (int start = 0; start < input.getNumSamples(); start += 512)
-    {
-        juce::AudioBuffer<float> block (ours.getArrayOfWritePointers(), 1, start, 512);
-        smoother.process (block);
-        reference.process (expected.getWritePointer (0) + start, 512, std::pow (0.7, 9.0));
-    }
-
-    for (int i = 0; i < input.getNumSamples(); ++i)
-    {
-        const auto a = ours.getSample (0, i), b = expected.getSample (0, i);
-        // Two units in the last place, or -180 dBFS where the smoothed signal is tiny.
-        ASSERT_LE (std::abs (a - b), 2.5e-7f * std::max (std::abs (a), std::abs (b)) + 1.0e-9f)
-            << "sample " << i << ": " << a << " against " << b;
-    }
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (portable.getSample (channel, i), avx2.getSample (channel, i)) << "channel " << channel << ", sample " << i;
 }
 
 TEST (LowLevelSmoother, ThresholdIsTheLevelToTheNinth)
