@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -57,7 +58,7 @@ protected:
 
     /** The display scale the images are decoded for, taken on the message
         thread when the images are asked for. */
-    float getDisplayScale() const noexcept { return displayScale; }
+    float getDisplayScale() const noexcept { return displayScale.load(); }
 
     /** Binds a switch bundle to its parameter and lists its MIDI menu; the switch shows. */
     template <typename Control>
@@ -116,7 +117,8 @@ private:
     void forgetFinishedImageTasks();
 
     ArtworkLayerCache backgroundLayer;
-    float displayScale = 1.0f;
+    // Written on the message thread while earlier image tasks may still read it.
+    std::atomic<float> displayScale { 1.0f };
     std::string backgroundArtwork;
     juce::Point<int> backgroundArtworkSize, requestedBackgroundSize;
 

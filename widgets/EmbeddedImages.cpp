@@ -82,10 +82,11 @@ namespace
 {
     /** Fills the band [firstTargetRow, endTargetRow) of image from rows
         [firstRow, firstRow + rows) of the PNG, with a reader of its own. */
-    bool decodeBand (const void* data, size_t size, int firstRow, int rows, juce::Image& image, int firstTargetRow, int endTargetRow)
+    bool decodeBand (const void* data, size_t size, int firstRow, int rows, const juce::Image::BitmapData& pixels,
+                     int firstTargetRow, int endTargetRow)
     {
         PngRowReader reader (data, size);
-        SampledRowScaler scaler (reader.getWidth(), rows, image, firstTargetRow, endTargetRow);
+        SampledRowScaler scaler (reader.getWidth(), rows, pixels, firstTargetRow, endTargetRow);
         if (! reader.seekToRow (firstRow + scaler.getFirstSourceRow()))
             return false;
 
@@ -112,6 +113,7 @@ juce::Image decodePngRowsAtSize (const void* data, size_t size, int firstRow, in
         return {};
 
     juce::Image image (juce::Image::ARGB, targetSize.x, targetSize.y, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
     // With the segment index, bands of rows are read side by side: each holds
     // only its reader and a few rows, so this costs no more memory than one.
@@ -120,10 +122,10 @@ juce::Image decodePngRowsAtSize (const void* data, size_t size, int firstRow, in
     for (int band = 1; band < bands; ++band)
         others.push_back (std::async (std::launch::async, [&, band]
         {
-            return decodeBand (data, size, firstRow, rows, image, band * targetSize.y / bands, (band + 1) * targetSize.y / bands);
+            return decodeBand (data, size, firstRow, rows, pixels, band * targetSize.y / bands, (band + 1) * targetSize.y / bands);
         }));
 
-    auto complete = decodeBand (data, size, firstRow, rows, image, 0, targetSize.y / bands);
+    auto complete = decodeBand (data, size, firstRow, rows, pixels, 0, targetSize.y / bands);
     for (auto& other : others)
         complete = other.get() && complete;
 

@@ -89,7 +89,8 @@ bool FilmstripFrames::decodeInOrderUpTo (int index)
     {
         juce::Image image (juce::Image::ARGB, frameSize.x, frameSize.y, false, juce::SoftwareImageType());
         {
-            SampledRowScaler scaler (storedFrameSize.x, storedFrameSize.y, image);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            SampledRowScaler scaler (storedFrameSize.x, storedFrameSize.y, pixels);
             // Every row of the frame is read, to reach the next; the scaler takes those it samples from.
             for (int y = 0; y < storedFrameSize.y; ++y)
             {

@@ -19,14 +19,15 @@ std::vector<SampledRowScaler::Tap> SampledRowScaler::taps (int sourceSize, int t
     return result;
 }
 
-SampledRowScaler::SampledRowScaler (int sourceW, int sourceH, juce::Image& target, int firstTargetRow, int endTargetRow)
-    : sourceWidth (sourceW), sourceHeight (sourceH), targetWidth (target.getWidth()),
-      pixels (target, juce::Image::BitmapData::writeOnly),
-      columns (taps (sourceW, target.getWidth())), rows (taps (sourceH, target.getHeight()))
+SampledRowScaler::SampledRowScaler (int sourceW, int sourceH, const juce::Image::BitmapData& target, int firstTargetRow,
+                                    int endTargetRow)
+    : sourceWidth (sourceW), sourceHeight (sourceH), targetWidth (target.width),
+      pixels (target),
+      columns (taps (sourceW, target.width)), rows (taps (sourceH, target.height))
 {
-    jassert (target.getWidth() <= sourceWidth && target.getHeight() <= sourceHeight);
-    targetRow = juce::jlimit (0, target.getHeight(), firstTargetRow);
-    endRow = endTargetRow < 0 ? target.getHeight() : juce::jlimit (targetRow, target.getHeight(), endTargetRow);
+    jassert (target.width <= sourceWidth && target.height <= sourceHeight);
+    targetRow = juce::jlimit (0, target.height, firstTargetRow);
+    endRow = endTargetRow < 0 ? target.height : juce::jlimit (targetRow, target.height, endTargetRow);
     sourceRow = targetRow < endRow ? rows[(size_t) targetRow].index : sourceHeight;
     upper.resize ((size_t) sourceWidth * 4);
     lower.resize ((size_t) sourceWidth * 4);

@@ -16,10 +16,13 @@
 class SampledRowScaler
 {
 public:
-    /** Fills target (ARGB) from a source of the given size: all of its rows,
-        or only the band [firstTargetRow, endTargetRow), so that bands can be
-        filled side by side. */
-    SampledRowScaler (int sourceWidth, int sourceHeight, juce::Image& target, int firstTargetRow = 0, int endTargetRow = -1);
+    /** Fills target (the pixels of an ARGB image) from a source of the given
+        size: all of its rows, or only the band [firstTargetRow, endTargetRow),
+        so that bands can be filled side by side. Bands filled side by side
+        share one BitmapData made before they start: making one tells the
+        image's listeners, which JUCE does not guard against other threads. */
+    SampledRowScaler (int sourceWidth, int sourceHeight, const juce::Image::BitmapData& target, int firstTargetRow = 0,
+                      int endTargetRow = -1);
 
     /** The source row the band needs first: rows are given from this one on. */
     int getFirstSourceRow() const noexcept { return sourceRow; }
@@ -42,7 +45,7 @@ private:
     void emitRow (const Tap& tap);
 
     int sourceWidth, sourceHeight, targetWidth;
-    juce::Image::BitmapData pixels;
+    const juce::Image::BitmapData& pixels;
     std::vector<Tap> columns, rows;
     std::vector<uint8_t> upper, lower; // premultiplied ARGB of source rows (index) and (index + 1)
     int upperIndex = -1, lowerIndex = -1;
