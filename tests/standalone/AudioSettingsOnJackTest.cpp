@@ -152,8 +152,11 @@ TEST_F (AudioSettingsOnJack, AServerThatDiedShowsNoDeviceAndOnceBackIsChosenAgai
     EXPECT_TRUE (device->isPlaying());
     EXPECT_EQ (manager.getAudioDeviceSetup().inputDeviceName, "system");
     EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "system");
-    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 2);
-    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    // The server makes the connections in its own time; the device counts a
+    // channel once its port is connected.
+    EXPECT_TRUE (pumpUntil ([&] { return device->getActiveInputChannels().countNumberOfSetBits() == 2
+                                         && device->getActiveOutputChannels().countNumberOfSetBits() == 2; }, 10000))
+        << device->getActiveInputChannels().toString (2) << " / " << device->getActiveOutputChannels().toString (2);
     EXPECT_EQ (outputs->getText(), "system");
     EXPECT_EQ (inputs->getText(), "system");
     EXPECT_EQ (shownSampleRate(), "48000 Hz");
