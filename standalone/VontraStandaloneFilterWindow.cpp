@@ -281,14 +281,14 @@ private:
 
     void timerCallback() override
     {
-        if (! window.isShowing())
-            return;
-
         if ((waitedMs += lookIntervalMs) > longestWaitMs)
         {
             stopTimer();
             return;
         }
+
+        if (! window.isShowing())
+            return;
 
         const auto frame = window.getFrame();
         if (! frame.has_value() || frame->isEmpty())
