@@ -2,17 +2,12 @@
 
 ParameterButtonAttachment::ParameterButtonAttachment (juce::AudioProcessorValueTreeState& tree,
                                                       const juce::String& parameterId, juce::Button& b)
-    : button (b)
+    : button (b),
+      relay (ParameterChangeRelay::forTreeParameter (tree, parameterId, [this] (float value) { showValue (value); }))
 {
-    auto* parameter = tree.getParameter (parameterId);
-    if (parameter == nullptr)
-    {
-        jassertfalse;
+    if (relay == nullptr)
         return;
-    }
 
-    relay = std::make_unique<ParameterChangeRelay> (*parameter, [this] (float value) { showValue (value); },
-                                                    tree.undoManager);
     relay->sendInitialUpdate();
     button.addListener (this);
 }

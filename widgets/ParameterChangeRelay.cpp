@@ -8,6 +8,20 @@ ParameterChangeRelay::ParameterChangeRelay (juce::RangedAudioParameter& p, std::
     parameter.addListener (this);
 }
 
+std::unique_ptr<ParameterChangeRelay> ParameterChangeRelay::forTreeParameter (juce::AudioProcessorValueTreeState& tree,
+                                                                              const juce::String& parameterId,
+                                                                              std::function<void (float)> show)
+{
+    auto* parameter = tree.getParameter (parameterId);
+    if (parameter == nullptr)
+    {
+        jassertfalse;
+        return nullptr;
+    }
+
+    return std::make_unique<ParameterChangeRelay> (*parameter, std::move (show), tree.undoManager);
+}
+
 ParameterChangeRelay::~ParameterChangeRelay()
 {
     // Once removed, no thread calls parameterValueChanged any more (the

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParameterChangePump.h"
@@ -24,6 +25,14 @@ public:
     ParameterChangeRelay (juce::RangedAudioParameter& parameter, std::function<void (float)> showValue,
                           juce::UndoManager* undoManager);
     ~ParameterChangeRelay() override;
+
+    /** A relay for the tree's parameter with this ID (changes undoable in the
+        tree's undo manager), or nullptr when the tree has no such parameter. */
+    static std::unique_ptr<ParameterChangeRelay> forTreeParameter (juce::AudioProcessorValueTreeState& tree,
+                                                                   const juce::String& parameterId,
+                                                                   std::function<void (float)> showValue);
+
+    juce::RangedAudioParameter& getParameter() const noexcept { return parameter; }
 
     /** Shows the parameter's current value now. */
     void sendInitialUpdate();

@@ -2,18 +2,13 @@
 
 ParameterSliderAttachment::ParameterSliderAttachment (juce::AudioProcessorValueTreeState& tree,
                                                       const juce::String& parameterId, juce::Slider& s)
-    : slider (s)
+    : slider (s),
+      relay (ParameterChangeRelay::forTreeParameter (tree, parameterId, [this] (float value) { showValue (value); }))
 {
-    auto* parameter = tree.getParameter (parameterId);
-    if (parameter == nullptr)
-    {
-        jassertfalse;
+    if (relay == nullptr)
         return;
-    }
 
-    relay = std::make_unique<ParameterChangeRelay> (*parameter, [this] (float value) { showValue (value); },
-                                                    tree.undoManager);
-    setUpSlider (*parameter);
+    setUpSlider (relay->getParameter());
 
     relay->sendInitialUpdate();
     slider.valueChanged();

@@ -3,6 +3,7 @@
 #include "JackServer.h"
 #include "VontraDeviceSelector.h"
 #include "VontraStandaloneLookAndFeel.h"
+#include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
 
@@ -15,10 +16,7 @@ namespace
 
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = serverTimeoutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        return condition();
+        return StandaloneTesting::waitUntil (condition, timeoutMs);
     }
 
     bool serverAnswers (const juce::String& name)

@@ -17,13 +17,9 @@ namespace
     constexpr int serverTimeoutMs = 60000;
     constexpr int sampleRate = 48000;
 
-    /** Runs the message loop until the condition holds or the time-out ends (which only bounds a hang). */
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return condition();
+        return StandaloneTesting::waitUntil (condition, timeoutMs);
     }
 
     /** The share of samples that carry sound. */

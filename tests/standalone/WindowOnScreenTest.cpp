@@ -21,10 +21,7 @@ namespace
 
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = windowManagerTimeoutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return condition();
+        return StandaloneTesting::waitUntil (condition, timeoutMs);
     }
 
     /** The processor's state as the program stores it, with the editor at this width. */

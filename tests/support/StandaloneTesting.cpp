@@ -20,9 +20,10 @@ namespace StandaloneTesting
         return nullptr;
     }
 
-    bool waitUntil (std::function<bool()> condition)
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
     {
-        for (int attempt = 0; attempt < 200 && ! condition(); ++attempt)
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
         return condition();

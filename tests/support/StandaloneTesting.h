@@ -14,7 +14,7 @@ namespace StandaloneTesting
     /** The processor's parameter with the given ID, or nullptr. */
     juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id);
 
-    /** Runs the message loop until the condition holds (at most about two seconds);
-        returns whether it does. */
-    bool waitUntil (std::function<bool()> condition);
+    /** Runs the message loop until the condition holds or the time-out ends (which
+        only bounds a hang); returns whether it holds. */
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 }
