@@ -35,17 +35,16 @@ LEVELS_DB = [-36, -24, -12, 0]
 # The knob moves in steps of 0.01 of its range; the table samples its ends,
 # its middle and its last quarter, where the error is largest.
 GAINS = [0.0, 0.5, 0.75, 0.9, 1.0]
-GENERATORS = {
-    "corpus": lambda seconds: make_di(HELD_OUT_SEED, seconds),
-    "riff": lambda seconds: make_riff(RIFF_SEED, seconds),
-}
+GENERATORS = {"corpus": make_di, "riff": make_riff}
+HELD_OUT_SEEDS = {"corpus": HELD_OUT_SEED, "riff": RIFF_SEED}
 
 
-def clips(generator):
+def clips(generator, seed=None):
     """One clip per level, each from its own stretch of the DI, scaled so
-    its peak is at that level."""
+    its peak is at that level (the held-out seed unless another is named)."""
     n = int(CLIP_SECONDS * 44100)
-    di = GENERATORS[generator](CLIP_SECONDS * len(LEVELS_DB))
+    seed = HELD_OUT_SEEDS[generator] if seed is None else seed
+    di = GENERATORS[generator](seed, CLIP_SECONDS * len(LEVELS_DB))
     out = []
     for i, level in enumerate(LEVELS_DB):
         clip = di[i * n:(i + 1) * n]
@@ -53,16 +52,28 @@ def clips(generator):
     return out
 
 
+def cases(amp, generator, seed=None):
+    """Input, gain and the amplifier's output for every case of the table
+    (levels x gains, row by row), as tensors of one row per case."""
+    x, g, target = [], [], []
+    for clip in clips(generator, seed):
+        for gv in GAINS:
+            x.append(clip)
+            g.append(np.full(len(clip), gv))
+            target.append(amp.process(clip, gv))
+    as_tensor = lambda a: torch.tensor(np.array(a), dtype=torch.float32)  # noqa: E731
+    return as_tensor(x), as_tensor(g), as_tensor(target)
+
+
+def as_table(scores):
+    """A flat list of case scores as rows of levels by columns of gains."""
+    return [list(scores[i * len(GAINS):(i + 1) * len(GAINS)]) for i in range(len(LEVELS_DB))]
+
+
 @torch.no_grad()
 def score(net, amp, generator):
     from train import evaluate
-    rows = []
-    for clip in clips(generator):
-        x = torch.tensor(np.tile(clip, (len(GAINS), 1)), dtype=torch.float32)
-        g = torch.tensor(np.array([np.full(len(clip), gv) for gv in GAINS]), dtype=torch.float32)
-        target = torch.tensor(np.array([amp.process(clip, gv) for gv in GAINS]), dtype=torch.float32)
-        rows.append(evaluate(net, x, g, target))
-    return rows
+    return as_table(evaluate(net, *cases(amp, generator)))
 
 
 def main():

@@ -225,18 +225,65 @@ def save_atomically(obj, path):
     os.replace(tmp, path)
 
 
+# Fine-tuning chooses its checkpoint on cases laid out as the tables of
+# `evaluate.py` (every level and gain, both generators), but on seeds of
+# their own, so that the held-out tables stay unseen.
+FINE_TUNE_VALIDATION_SEEDS = {"corpus": 3, "riff": 6}
+
+
+def fine_tune_validation(amp):
+    import evaluate as ev
+    rows = [ev.cases(amp, generator, seed) for generator, seed in FINE_TUNE_VALIDATION_SEEDS.items()]
+    return tuple(torch.cat([r[k] for r in rows]) for k in range(3))
+
+
+def committed_net(name):
+    with open(os.path.join(MODEL_DIR, f"{name}.json"), newline="") as f:
+        return net_from_json(f.read())
+
+
+class ValidationScore:
+    """Plain training keeps the weights with the lowest worst-case ESR.
+    Fine-tuning may only replace the committed model where it is no worse in
+    any case, so it keeps the weights whose largest ratio to the committed
+    model's ESR, case by case, is lowest, and only below 1."""
+
+    def __init__(self, name, amp, fine_tune):
+        self.fine_tune = fine_tune
+        if fine_tune:
+            self.x, self.g, self.t = fine_tune_validation(amp)
+            self.committed = np.array(evaluate(committed_net(name), self.x, self.g, self.t))
+        else:
+            self.x, self.g, self.t = render_fixed_gains(amp, VALIDATION_SEED, VALIDATION_SECONDS,
+                                                        VALIDATION_GAINS, VALIDATION_SCALES)
+
+    def initial_best(self):
+        return 1.0 if self.fine_tune else math.inf
+
+    def __call__(self, net):
+        """(score to minimise, per-case ESRs, a line for the log)."""
+        scores = np.array(evaluate(net, self.x, self.g, self.t))
+        if not self.fine_tune:
+            return float(np.max(scores)), scores, " ".join(f"{s:.4f}" for s in scores) + f" worst {np.max(scores):.4f}"
+        ratios = scores / self.committed
+        line = (f"worst {np.max(scores):.4f} (committed {np.max(self.committed):.4f}), "
+                f"{int(np.sum(ratios > 1))} of {len(ratios)} cases worse, largest ratio {np.max(ratios):.3f}, "
+                f"median ratio {np.median(ratios):.3f}")
+        return float(np.max(ratios)), scores, line
+
+
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False):
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
     amp = ReferenceAmp(name)
     x, g, t = make_training_set(amp, seed=100 + list(MODELS).index(name))
-    vx, vg, vt = render_fixed_gains(amp, VALIDATION_SEED, VALIDATION_SECONDS, VALIDATION_GAINS, VALIDATION_SCALES)
+    validation = ValidationScore(name, amp, fine_tune)
     print(f"{name}: {len(x)} chunks of {CHUNK} samples", flush=True)
 
     net = PreampNet()
     optimiser = torch.optim.Adam(net.parameters(), lr=peak_lr)
-    elapsed, step, best = 0.0, 0, math.inf
+    elapsed, step, best = 0.0, 0, validation.initial_best()
     if resume and os.path.exists(checkpoint_path(name, "latest")):
         state = torch.load(checkpoint_path(name, "latest"))
         net.load_state_dict(state["net"])
@@ -245,15 +292,12 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         # The best score is measured afresh: the validation may have changed.
         print(f"resumed at {elapsed / 60:.1f} min, step {step}", flush=True)
     elif fine_tune:
-        # Fine-tuning starts from the best weights with a fresh optimiser and
-        # its own (lower) learning-rate schedule.
-        start = load_best(name)[1]
-        net.load_state_dict(start["net"])
-        step = start["step"]
-    if fine_tune:
-        # The best weights so far stay the best until something beats them.
-        best = max(evaluate(load_best(name)[0], vx, vg, vt))
-        print(f"fine-tuning from step {step}, validation worst of the best {best:.4f}", flush=True)
+        # Fine-tuning starts from the committed model with a fresh optimiser
+        # and its own (lower) learning-rate schedule.
+        net = committed_net(name)
+        optimiser = torch.optim.Adam(net.parameters(), lr=peak_lr)
+        step = load_best(name)[1]["step"]
+        print(f"fine-tuning from the committed model (step {step}); {validation(net)[2]}", flush=True)
 
     budget = minutes * 60.0
     if until is not None:
@@ -287,14 +331,12 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
             step += 1
         if time.time() - last_check > 300 or time.time() - started >= budget:
             last_check = time.time()
-            scores = evaluate(net, vx, vg, vt)
-            score = max(scores)
+            score, scores, line = validation(net)
             minutes_done = (time.time() - started) / 60
-            print(f"{minutes_done:6.1f} min step {step:6d} lr {lr:.2e} loss {float(loss):.4f} "
-                  f"val ESR per gain {' '.join(f'{s:.4f}' for s in scores)} worst {score:.4f}", flush=True)
+            print(f"{minutes_done:6.1f} min step {step:6d} lr {lr:.2e} loss {float(loss):.4f} val {line}", flush=True)
             if score < best:
                 best = score
-                save_atomically({"net": net.state_dict(), "score": score, "scores": scores, "step": step},
+                save_atomically({"net": net.state_dict(), "score": score, "scores": scores.tolist(), "step": step},
                                 checkpoint_path(name, "best"))
             save_atomically({"net": net.state_dict(), "optimiser": optimiser.state_dict(),
                              "elapsed": time.time() - started, "step": step, "best": best},
