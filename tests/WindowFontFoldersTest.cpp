@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "VontraFonts.h"
 #include "VontraStandaloneFilterWindow.h"
 
 #include "support/ChildTestRun.h"
@@ -62,6 +63,15 @@ namespace
         showAndPaint (window);
     }
 
+    /** Text in an installed font still finds it once an embedded typeface has made the list. */
+    void drawInstalledFontAfterAnEmbeddedOne()
+    {
+        EXPECT_GT (VontraFonts::makeEmbeddedFont ("LatoRegular_ttf").getStringWidthFloat ("Kestrovan"), 0.0f);
+        EXPECT_FALSE (juce::juce_haveSystemFontFoldersBeenScanned());
+        EXPECT_FALSE (juce::Font::findAllTypefaceNames().isEmpty());
+        EXPECT_GT (juce::Font (14.0f).getStringWidthFloat ("Kestrovan"), 0.0f);
+    }
+
     /** What the child does before it reports whether the folders were read. */
     void openWindow (const juce::String& window)
     {
@@ -73,6 +83,8 @@ namespace
             openStandaloneWindow (true);
         else if (window == "standalone window without a device")
             openStandaloneWindow (false);
+        else if (window == "installed font after an embedded one")
+            drawInstalledFontAfterAnEmbeddedOne();
         else
             FAIL() << "unknown window " << window;
     }
@@ -105,6 +117,7 @@ TEST (WindowFontFolders, FirstWindowOfAProcessReadsNoFontFolder)
         // The strip above the editor writes in JUCE's default font, one of the
         // installed fonts: the list is read then.
         { "standalone window without a device", true },
+        { "installed font after an embedded one", true },
     };
 
     for (const auto& c : cases)
