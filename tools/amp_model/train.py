@@ -68,31 +68,36 @@ def without_mean(v):
     return v - torch.mean(v, dim=-1, keepdim=True)
 
 
-def balanced_esr(prediction, target, weight):
+def balanced_esr(prediction, target):
     """ESR with each example weighted by its own level, so that quiet
     (low-gain, softly played) examples are not drowned by loud ones; the floor
     of a thousandth of the batch's mean energy only keeps near-silent
-    windows from dominating. `weight` counts some examples more (the top of
-    the gain range, where the error is largest)."""
+    windows from dominating."""
     error = torch.sum(without_mean(target - prediction) ** 2, dim=-1)
     energy = torch.sum(without_mean(target) ** 2, dim=-1)
     floor = 1e-3 * torch.mean(energy).detach() + 1e-9
-    return torch.sum(weight * error / (energy + floor)) / torch.sum(weight)
+    return torch.mean(error / (energy + floor))
 
 
 def pre_emphasis(x):
     return x[..., 1:] - 0.85 * x[..., :-1]
 
 
-def example_weight(g):
-    """Examples at the top of the gain range count twice."""
-    return 1.0 + (torch.mean(g, dim=-1) >= TOP_GAIN).float()
+def chunk_probabilities(g):
+    """How often each chunk is drawn into a batch. The set's gains are drawn
+    four times as densely in the knob's last quarter as below it
+    (`draw_gain`); counting those chunks again in the loss starved the middle
+    of the knob, where the models were best. Drawn with these
+    probabilities, the top quarter is twice as dense as the rest, no more."""
+    mean_gain = g.mean(dim=-1).numpy()
+    density = np.where(mean_gain >= TOP_GAIN, 0.5 + 0.4 / (1.0 - TOP_GAIN), 0.5)
+    wanted = np.where(mean_gain >= TOP_GAIN, 2.0, 1.0)
+    p = wanted / density
+    return p / p.sum()
 
 
-def training_loss(prediction, target, g):
-    weight = example_weight(g)
-    return (balanced_esr(prediction, target, weight)
-            + 0.25 * balanced_esr(pre_emphasis(prediction), pre_emphasis(target), weight))
+def training_loss(prediction, target):
+    return balanced_esr(prediction, target) + 0.25 * balanced_esr(pre_emphasis(prediction), pre_emphasis(target))
 
 
 def draw_gain(rng):
@@ -272,6 +277,16 @@ class ValidationScore:
         return float(np.max(ratios)), scores, line
 
 
+def learning_rate(elapsed, budget, peak_lr, final_lr, fine_tune):
+    """A cosine from the peak to the final rate over the budget. Fine-tuning
+    first rises to the peak over a twentieth of it: a fresh optimiser's
+    first steps at full rate throw a trained network far off."""
+    fraction = min(1.0, elapsed / budget)
+    if fine_tune and fraction < 0.05:
+        return peak_lr * fraction / 0.05
+    return final_lr + 0.5 * (peak_lr - final_lr) * (1 + math.cos(math.pi * fraction))
+
+
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False):
     torch.set_num_threads(1)
     torch.manual_seed(1234)
@@ -307,22 +322,22 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         stop = time.time() + ((hours * 60 + mins) - (now.tm_hour * 60 + now.tm_min)) * 60 - now.tm_sec
         budget = min(budget, elapsed + stop - time.time())
     rng = np.random.default_rng(step)
+    probabilities = chunk_probabilities(g)
     started = time.time() - elapsed
     last_check = time.time()
     while time.time() - started < budget:
-        batch = torch.tensor(rng.choice(len(x), BATCH, replace=False))
+        batch = torch.tensor(rng.choice(len(x), BATCH, replace=False, p=probabilities))
         bx, bg, bt = x[batch], g[batch], t[batch]
         xg = torch.stack([bx, bg], dim=-1)
         with torch.no_grad():
             _, state = net(xg[:, :WARM_UP])
         for begin in range(WARM_UP, CHUNK - WINDOW + 1, WINDOW):
-            fraction = min(1.0, (time.time() - started) / budget)
-            lr = final_lr + 0.5 * (peak_lr - final_lr) * (1 + math.cos(math.pi * fraction))
+            lr = learning_rate(time.time() - started, budget, peak_lr, final_lr, fine_tune)
             for group in optimiser.param_groups:
                 group["lr"] = lr
             end = begin + WINDOW
             y, state = net(xg[:, begin:end], state)
-            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end], bg[:, begin:end])
+            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end])
             optimiser.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
