@@ -41,6 +41,7 @@ CONTEXT = SAMPLE_RATE // 4     # amplifier history before each chunk
 GAIN_DRAWS = 3                 # each stretch of DI is rendered at this many gains
 TOP_GAIN = 0.75                # the knob's last quarter, where high-gain players live
 SOFT_PEAK_DB = -40.0           # the softest playing the training covers (peak, dBFS)
+LOUD_PEAK_DB = -12.0           # from here to full scale counts as loud playing
 REPORT_GAINS = [0.0, 0.25, 0.5, 0.75, 1.0]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
@@ -112,12 +113,20 @@ def draw_gain(rng):
     return 1.0 if u < 0.97 else 0.0
 
 
-def draw_level(rng):
-    """Input scale: half the chunks as played, the other half turned down
-    by up to 40 dB (log-uniform), so soft playing is covered too."""
+def draw_peak_db(rng):
+    """The peak level each chunk is played at: half of them loud (the top
+    12 dB, up to full scale, louder than much of the DI as played), the
+    other half soft, down to -40 dBFS; uniform in decibels within each."""
     if rng.random() < 0.5:
-        return 1.0
-    return 10 ** (rng.uniform(SOFT_PEAK_DB, 0.0) / 20)
+        return rng.uniform(LOUD_PEAK_DB, 0.0)
+    return rng.uniform(SOFT_PEAK_DB, LOUD_PEAK_DB)
+
+
+def level_scale(x, peak_db):
+    """The factor that puts the peak of the chunk (the stretch after the
+    context) at peak_db; a near-silent chunk is kept as played."""
+    peak = float(np.max(np.abs(x[CONTEXT:])))
+    return 1.0 if peak < 1e-4 else 10 ** (peak_db / 20) / peak
 
 
 def gain_track(rng):
@@ -139,7 +148,7 @@ def gain_track(rng):
 def make_training_set(amp, seed):
     """Cached under /tmp: rendering it takes minutes, and a resumed run
     needs exactly the same set."""
-    cache = f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}.npz"
+    cache = f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}-peaks.npz"
     if os.path.exists(cache):
         data = np.load(cache)
         return tuple(torch.tensor(data[k]) for k in ("x", "g", "t"))
@@ -156,7 +165,8 @@ def render_training_set(amp, seed):
     starts = range(CONTEXT, len(di) - CHUNK + 1, CHUNK)
     for _ in range(GAIN_DRAWS):
         for start in starts:
-            x = di[start - CONTEXT:start + CHUNK] * draw_level(rng)
+            x = di[start - CONTEXT:start + CHUNK]
+            x = x * level_scale(x, draw_peak_db(rng))
             g = gain_track(rng)
             t = amp.process(x, g)
             xs.append(x[CONTEXT:])
