@@ -93,8 +93,8 @@ private:
     int wholeExponent = 9;  // currentRatio - 1 when it is a whole number, else -1
     Ballistics envelopeBallistics;
     Ballistics rmsBallistics;
-    Ballistics fastLevelBallistics;
-    Ballistics slowLevelBallistics;
+    float fastLevelFactor = 0.0f; // the level trackers attack and release alike
+    float slowLevelFactor = 0.0f;
     Coefficients::Ptr highPassCoefficients;
     Coefficients::Ptr lowPassCoefficients;
     std::array<ChannelState, 2> channelStates {};
