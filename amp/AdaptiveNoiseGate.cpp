@@ -97,6 +97,7 @@ void AdaptiveNoiseGate::reset()
     for (auto& state : channelStates)
         state = {};
     gainBuffer.clear();
+    openSamples.fill (0);
 }
 
 float AdaptiveNoiseGate::ballisticsFactor (float timeMs) const noexcept
@@ -199,7 +200,7 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     {
         auto& state = channelStates[(size_t) channel];
         followEnvelope (scratch.getReadPointer (0, channel * numSamples), envelope, numSamples, state.envelope);
-        computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples);
+        openSamples[(size_t) channel] = computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples) ? numSamples : 0;
     }
 
     for (auto& state : channelStates)
@@ -219,7 +220,7 @@ void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamp
     // nothing but their levels, are taken four lanes at once, and the
     // variability's decay of one group overlaps the filters of the next.
     auto& state = channelStates[(size_t) channel];
-    auto* __restrict rmsLevels = scratch.getWritePointer (0, channel * numSamples);
+    auto* __restrict meanSquares = scratch.getWritePointer (0, channel * numSamples);
     const auto* hp = highPassCoefficients->getRawCoefficients();
     const auto* lp = lowPassCoefficients->getRawCoefficients();
     const auto fastFactor = fastLevelFactor, slowFactor = slowLevelFactor;
@@ -259,7 +260,7 @@ void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamp
             l1 = (lp[2] * high) - (lp[4] * band);
 
             level = followLevel (level, band * band, rmsAttack, rmsRelease);
-            rmsLevels[start + i] = level;
+            meanSquares[start + i] = level;
         }
 
         // How far the fast level strays from the slow one; rises count at
@@ -277,9 +278,6 @@ void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamp
     state.highPass = { h0, h1 };
     state.lowPass = { l0, l1 };
     state.rms = level;
-
-    for (int i = 0; i < numSamples; ++i)
-        rmsLevels[i] = std::sqrt (rmsLevels[i]);
 }
 
 void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
@@ -298,28 +296,42 @@ void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
     setEnvelopeRelease ((1.0f - m) * longestReleaseMs + m * shortestReleaseMs);
 }
 
-void AdaptiveNoiseGate::followEnvelope (const float* __restrict rmsLevels, float* __restrict envelope, int numSamples,
+void AdaptiveNoiseGate::followEnvelope (const float* __restrict meanSquares, float* __restrict envelope, int numSamples,
                                         float& level) const noexcept
 {
-    // The peak detector on the RMS level, with the attack and the (adapted) release.
+    // The peak detector on the RMS level (the root of the mean square, taken
+    // here beside the detector's chain instead of in a pass of its own), with
+    // the attack and the (adapted) release.
     const auto attack = envelopeBallistics.attack, release = envelopeBallistics.release;
     auto current = level;
     for (int i = 0; i < numSamples; ++i)
     {
-        current = followLevel (current, std::abs (rmsLevels[i]), attack, release);
+        current = followLevel (current, std::abs (std::sqrt (meanSquares[i])), attack, release);
         envelope[i] = current;
     }
     level = current;
 }
 
-void AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
+bool AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
                                       int numSamples) const noexcept
 {
+    // While the gate is open over the whole block (every envelope above the
+    // threshold, as it mostly is while one plays) every gain is 1.
+    int closing = 0;
+    for (int i = 0; i < numSamples; ++i)
+        closing += thresholdGain < envelope[i] ? 0 : 1;
+
+    if (closing == 0)
+    {
+        std::fill (gains, gains + numSamples, 1.0f);
+        return true;
+    }
+
     if (wholeExponent < 0 || thresholdGain <= 0.0f)
     {
         for (int i = 0; i < numSamples; ++i)
             gains[i] = computeGain (envelope[i]);
-        return;
+        return false;
     }
 
     // computeGain's squaring, a chunk of lanes at a time.
@@ -348,6 +360,7 @@ void AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* _
         for (int i = 0; i < count; ++i)
             gains[start + i] = thresholdGain < envelope[start + i] ? 1.0f : result[i];
     }
+    return false;
 }
 
 void AdaptiveNoiseGate::applyGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
@@ -365,7 +378,18 @@ void AdaptiveNoiseGate::applyGain (const juce::dsp::ProcessContextReplacing<floa
     const auto numSamples = juce::jmin ((int) output.getNumSamples(), gainBuffer.getNumSamples());
 
     for (int channel = 0; channel < numChannels; ++channel)
-        juce::FloatVectorOperations::multiply (output.getChannelPointer ((size_t) channel),
-                                               input.getChannelPointer ((size_t) channel),
-                                               gainBuffer.getReadPointer (channel), numSamples);
+    {
+        auto* out = output.getChannelPointer ((size_t) channel);
+        const auto* in = input.getChannelPointer ((size_t) channel);
+
+        // Gains of 1 leave every sample as it is.
+        if (channel < (int) openSamples.size() && numSamples <= openSamples[(size_t) channel])
+        {
+            if (out != in)
+                juce::FloatVectorOperations::copy (out, in, numSamples);
+            continue;
+        }
+
+        juce::FloatVectorOperations::multiply (out, in, gainBuffer.getReadPointer (channel), numSamples);
+    }
 }
