@@ -1,5 +1,9 @@
 #include "AdaptiveNoiseGate.h"
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     juce::dsp::IIR::Coefficients<float>::Ptr makePassThroughBiquad()
@@ -16,6 +20,44 @@ namespace
     {
         return input + (input > level ? attack : release) * (level - input);
     }
+
+    /** The smoothed variability's step: a rise counts at once, a fall decays
+        (v (1 - k) + smoothed k). */
+    forcedinline float riseOrDecay (float smoothed, float v, float keep, float k) noexcept
+    {
+        return smoothed > v ? v * keep + smoothed * k : v;
+    }
+
+   #if defined (__SSE2__)
+    /** mask ? ifSet : otherwise, in logical operations. */
+    forcedinline __m128 pick (__m128 mask, __m128 ifSet, __m128 otherwise) noexcept
+    {
+        return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, otherwise));
+    }
+
+    /** The variability of four samples from the two trackers' mean squares:
+        |fast RMS / slow RMS - 1| (the ratio 1 while the slow level is 0), at most 1. */
+    forcedinline void variabilities (const float* fast, const float* slow, float* v) noexcept
+    {
+        const auto one = _mm_set1_ps (1.0f);
+        const auto fastRms = _mm_sqrt_ps (_mm_loadu_ps (fast)), slowRms = _mm_sqrt_ps (_mm_loadu_ps (slow));
+        const auto positive = _mm_cmpgt_ps (slowRms, _mm_setzero_ps());
+        const auto ratio = _mm_div_ps (pick (positive, fastRms, one), pick (positive, slowRms, one));
+        const auto distance = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (ratio, one));
+        // As jlimit (0, 1, d): 1 where 1 < d, else d (a distance is never below 0).
+        _mm_storeu_ps (v, pick (_mm_cmplt_ps (one, distance), one, distance));
+    }
+   #else
+    forcedinline void variabilities (const float* fast, const float* slow, float* v) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto fastRms = std::sqrt (fast[i]), slowRms = std::sqrt (slow[i]);
+            const auto positive = slowRms > 0.0f;
+            v[i] = juce::jlimit (0.0f, 1.0f, std::abs ((positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f) - 1.0f));
+        }
+    }
+   #endif
 }
 
 AdaptiveNoiseGate::AdaptiveNoiseGate()
@@ -33,8 +75,8 @@ void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
     // The RMS detector follows a rise at once and falls over 50 ms; the two
     // level trackers of the adaptive release run at their own fixed times.
     rmsBallistics = { ballisticsFactor (0.0f), ballisticsFactor (50.0f) };
-    fastLevelBallistics = { ballisticsFactor (fastTimeMs), ballisticsFactor (fastTimeMs) };
-    slowLevelBallistics = { ballisticsFactor (slowTimeMs), ballisticsFactor (slowTimeMs) };
+    fastLevelFactor = ballisticsFactor (fastTimeMs);
+    slowLevelFactor = ballisticsFactor (slowTimeMs);
 
     gainBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     gainBuffer.clear();
@@ -55,6 +97,7 @@ void AdaptiveNoiseGate::reset()
     for (auto& state : channelStates)
         state = {};
     gainBuffer.clear();
+    openSamples.fill (0);
 }
 
 float AdaptiveNoiseGate::ballisticsFactor (float timeMs) const noexcept
@@ -157,7 +200,7 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     {
         auto& state = channelStates[(size_t) channel];
         followEnvelope (scratch.getReadPointer (0, channel * numSamples), envelope, numSamples, state.envelope);
-        computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples);
+        openSamples[(size_t) channel] = computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples) ? numSamples : 0;
     }
 
     for (auto& state : channelStates)
@@ -169,16 +212,18 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
 void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamples, int channel) noexcept
 {
     // The chains that wait on the sample before (the two level trackers of
-    // the adaptive release, the variability's decay, the sidechain's two
-    // biquads in JUCE's transposed direct form II and the RMS detector) are
+    // the adaptive release, the sidechain's two biquads in JUCE's transposed
+    // direct form II, the RMS detector and the variability's decay) are
     // independent of each other: in one loop the processor runs them side by
     // side. Each sees the same operations in the same order as on its own.
+    // Eight samples at a time: the trackers' roots and ratio, which wait on
+    // nothing but their levels, are taken four lanes at once, and the
+    // variability's decay of one group overlaps the filters of the next.
     auto& state = channelStates[(size_t) channel];
-    auto* __restrict rmsLevels = scratch.getWritePointer (0, channel * numSamples);
+    auto* __restrict meanSquares = scratch.getWritePointer (0, channel * numSamples);
     const auto* hp = highPassCoefficients->getRawCoefficients();
     const auto* lp = lowPassCoefficients->getRawCoefficients();
-    const auto fastAttack = fastLevelBallistics.attack, fastRelease = fastLevelBallistics.release;
-    const auto slowAttack = slowLevelBallistics.attack, slowRelease = slowLevelBallistics.release;
+    const auto fastFactor = fastLevelFactor, slowFactor = slowLevelFactor;
     const auto rmsAttack = rmsBallistics.attack, rmsRelease = rmsBallistics.release;
     const auto k = variabilityDecayCoefficient, keep = 1.0f - k;
 
@@ -188,33 +233,42 @@ void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamp
     auto l0 = state.lowPass[0], l1 = state.lowPass[1];
     auto level = state.rms;
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int group = 8;
+    for (int start = 0; start < numSamples; start += group)
     {
-        const auto x = input[i];
+        const auto count = juce::jmin (group, numSamples - start);
+        float fast[group] {}, slow[group] {}, v[group];
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = input[start + i];
+
+            // The trackers of the variability attack and release alike.
+            const auto square = x * x;
+            fastLevel = square + fastFactor * (fastLevel - square);
+            slowLevel = square + slowFactor * (slowLevel - square);
+            fast[i] = fastLevel;
+            slow[i] = slowLevel;
+
+            // The sidechain band and its RMS level.
+            const auto high = (hp[0] * x) + h0;
+            h0 = (hp[1] * x) - (hp[3] * high) + h1;
+            h1 = (hp[2] * x) - (hp[4] * high);
+
+            const auto band = (lp[0] * high) + l0;
+            l0 = (lp[1] * high) - (lp[3] * band) + l1;
+            l1 = (lp[2] * high) - (lp[4] * band);
+
+            level = followLevel (level, band * band, rmsAttack, rmsRelease);
+            meanSquares[start + i] = level;
+        }
 
         // How far the fast level strays from the slow one; rises count at
         // once, falls decay with the 4000 ms time constant.
-        const auto square = x * x;
-        fastLevel = followLevel (fastLevel, square, fastAttack, fastRelease);
-        slowLevel = followLevel (slowLevel, square, slowAttack, slowRelease);
-        const auto fastRms = std::sqrt (fastLevel);
-        const auto slowRms = std::sqrt (slowLevel);
-        const auto positive = slowRms > 0.0f;
-        const auto levelRatio = (positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f);
-        const auto v = juce::jlimit (0.0f, 1.0f, std::abs (levelRatio - 1.0f));
-        smoothed = smoothed > v ? v * keep + smoothed * k : v;
-
-        // The sidechain band and its RMS level.
-        const auto high = (hp[0] * x) + h0;
-        h0 = (hp[1] * x) - (hp[3] * high) + h1;
-        h1 = (hp[2] * x) - (hp[4] * high);
-
-        const auto band = (lp[0] * high) + l0;
-        l0 = (lp[1] * high) - (lp[3] * band) + l1;
-        l1 = (lp[2] * high) - (lp[4] * band);
-
-        level = followLevel (level, band * band, rmsAttack, rmsRelease);
-        rmsLevels[i] = level;
+        variabilities (fast, slow, v);
+        variabilities (fast + 4, slow + 4, v + 4);
+        for (int i = 0; i < count; ++i)
+            smoothed = riseOrDecay (smoothed, v[i], keep, k);
     }
 
     state.fastLevel = fastLevel;
@@ -224,9 +278,6 @@ void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamp
     state.highPass = { h0, h1 };
     state.lowPass = { l0, l1 };
     state.rms = level;
-
-    for (int i = 0; i < numSamples; ++i)
-        rmsLevels[i] = std::sqrt (rmsLevels[i]);
 }
 
 void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
@@ -245,28 +296,42 @@ void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
     setEnvelopeRelease ((1.0f - m) * longestReleaseMs + m * shortestReleaseMs);
 }
 
-void AdaptiveNoiseGate::followEnvelope (const float* __restrict rmsLevels, float* __restrict envelope, int numSamples,
+void AdaptiveNoiseGate::followEnvelope (const float* __restrict meanSquares, float* __restrict envelope, int numSamples,
                                         float& level) const noexcept
 {
-    // The peak detector on the RMS level, with the attack and the (adapted) release.
+    // The peak detector on the RMS level (the root of the mean square, taken
+    // here beside the detector's chain instead of in a pass of its own), with
+    // the attack and the (adapted) release.
     const auto attack = envelopeBallistics.attack, release = envelopeBallistics.release;
     auto current = level;
     for (int i = 0; i < numSamples; ++i)
     {
-        current = followLevel (current, std::abs (rmsLevels[i]), attack, release);
+        current = followLevel (current, std::abs (std::sqrt (meanSquares[i])), attack, release);
         envelope[i] = current;
     }
     level = current;
 }
 
-void AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
+bool AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
                                       int numSamples) const noexcept
 {
+    // While the gate is open over the whole block (every envelope above the
+    // threshold, as it mostly is while one plays) every gain is 1.
+    int closing = 0;
+    for (int i = 0; i < numSamples; ++i)
+        closing += thresholdGain < envelope[i] ? 0 : 1;
+
+    if (closing == 0)
+    {
+        std::fill (gains, gains + numSamples, 1.0f);
+        return true;
+    }
+
     if (wholeExponent < 0 || thresholdGain <= 0.0f)
     {
         for (int i = 0; i < numSamples; ++i)
             gains[i] = computeGain (envelope[i]);
-        return;
+        return false;
     }
 
     // computeGain's squaring, a chunk of lanes at a time.
@@ -295,6 +360,7 @@ void AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* _
         for (int i = 0; i < count; ++i)
             gains[start + i] = thresholdGain < envelope[start + i] ? 1.0f : result[i];
     }
+    return false;
 }
 
 void AdaptiveNoiseGate::applyGain (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
@@ -312,7 +378,18 @@ void AdaptiveNoiseGate::applyGain (const juce::dsp::ProcessContextReplacing<floa
     const auto numSamples = juce::jmin ((int) output.getNumSamples(), gainBuffer.getNumSamples());
 
     for (int channel = 0; channel < numChannels; ++channel)
-        juce::FloatVectorOperations::multiply (output.getChannelPointer ((size_t) channel),
-                                               input.getChannelPointer ((size_t) channel),
-                                               gainBuffer.getReadPointer (channel), numSamples);
+    {
+        auto* out = output.getChannelPointer ((size_t) channel);
+        const auto* in = input.getChannelPointer ((size_t) channel);
+
+        // Gains of 1 leave every sample as it is.
+        if (channel < (int) openSamples.size() && numSamples <= openSamples[(size_t) channel])
+        {
+            if (out != in)
+                juce::FloatVectorOperations::copy (out, in, numSamples);
+            continue;
+        }
+
+        juce::FloatVectorOperations::multiply (out, in, gainBuffer.getReadPointer (channel), numSamples);
+    }
 }

@@ -16,7 +16,8 @@
     envelope and the gain law (over the block, vectorised). Every sample sees
     the same operations in the same order as in JUCE's per-sample IIR and
     ballistics filters, whose behaviour it keeps: the gains are the same to
-    the bit. */
+    the bit. A block whose envelope stays above the threshold throughout
+    has gains of 1, which the gain pass then need not multiply by. */
 class AdaptiveNoiseGate
 {
 public:
@@ -83,8 +84,9 @@ private:
     float ballisticsFactor (float timeMs) const noexcept;
     void adaptRelease (int numChannels) noexcept;
     void followLevels (const float* input, int numSamples, int channel) noexcept;
-    void followEnvelope (const float* rmsLevels, float* envelope, int numSamples, float& level) const noexcept;
-    void computeGains (const float* envelope, float* gains, int numSamples) const noexcept;
+    void followEnvelope (const float* meanSquares, float* envelope, int numSamples, float& level) const noexcept;
+    /** Fills the gains; true when every one of them is 1. */
+    bool computeGains (const float* envelope, float* gains, int numSamples) const noexcept;
     int getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept;
 
     float thresholdGain = 0.0f;
@@ -93,8 +95,8 @@ private:
     int wholeExponent = 9;  // currentRatio - 1 when it is a whole number, else -1
     Ballistics envelopeBallistics;
     Ballistics rmsBallistics;
-    Ballistics fastLevelBallistics;
-    Ballistics slowLevelBallistics;
+    float fastLevelFactor = 0.0f; // the level trackers attack and release alike
+    float slowLevelFactor = 0.0f;
     Coefficients::Ptr highPassCoefficients;
     Coefficients::Ptr lowPassCoefficients;
     std::array<ChannelState, 2> channelStates {};
@@ -107,8 +109,9 @@ private:
     float releaseMs = 100.0f;
     bool adaptiveRelease = false;
     juce::AudioBuffer<float> gainBuffer;
-    juce::AudioBuffer<float> scratch; // the RMS levels of two channels, and an envelope
+    juce::AudioBuffer<float> scratch; // the mean squares of two channels' band, and an envelope
     bool gainsComputed = false;
+    std::array<int, 2> openSamples {}; // per channel: how many gains from the start are all 1 (0: not known)
     std::array<float, 2> variability {};
     std::array<float, 2> smoothedVariability {};
     float variabilityDecayCoefficient = 0.0f;

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #if defined (__SSE2__)
- #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 double LowLevelSmoother::getThreshold() const noexcept
@@ -72,12 +73,14 @@ namespace
     };
 
     /** The same choice written for the compiler, which makes it one blend
-        instruction in a function compiled for a processor that has one. */
+        instruction in a function compiled for a processor that has one: the
+        blend reads the sign bit, set in a comparison's mask wherever it holds
+        (a test against 0 instead costs two more instructions per choice). */
     struct PickWithBlend
     {
         static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept
         {
-            return ((LaneBits) mask != 0) ? ifSet : otherwise;
+            return ((LaneBits) mask < 0) ? ifSet : otherwise;
         }
     };
    #else
@@ -102,6 +105,39 @@ namespace
         static forcedinline Lane pick (Mask mask, Lane ifSet, Lane otherwise) noexcept { return mask ? ifSet : otherwise; }
     };
    #endif
+
+    /** A run of the candidates, scanned in order: the first of the smallest
+        magnitude, and the one it replaced, which is the first of the smallest
+        before it (with its magnitude; infinite where the run's first candidate
+        is its best, which replaced nothing in the run). */
+    struct Scan
+    {
+        Lane best, size, replaced, replacedSize;
+    };
+
+    template <typename Pick>
+    forcedinline Scan scanPair (Lane first, Lane next) noexcept
+    {
+        const auto firstSize = magnitude (first), nextSize = magnitude (next);
+        const auto takesNext = isLess (nextSize, firstSize);
+        return { Pick::pick (takesNext, next, first), lesser (nextSize, firstSize), first,
+                 Pick::pick (takesNext, firstSize, lane (std::numeric_limits<double>::infinity())) };
+    }
+
+    /** The scan of two adjacent runs from the scans of each: the later run's
+        best wins only when strictly smaller, and then it replaced either the
+        later run's own replaced one (when that is strictly smaller than the
+        earlier run's best) or the earlier run's best. */
+    template <typename Pick>
+    forcedinline Scan joinScans (const Scan& earlier, const Scan& later) noexcept
+    {
+        const auto takesLater = isLess (later.size, earlier.size);
+        const auto keepsLaterReplaced = isLess (later.replacedSize, earlier.size);
+        return { Pick::pick (takesLater, later.best, earlier.best), lesser (later.size, earlier.size),
+                 Pick::pick (takesLater, Pick::pick (keepsLaterReplaced, later.replaced, earlier.best), earlier.replaced),
+                 Pick::pick (takesLater, Pick::pick (keepsLaterReplaced, later.replacedSize, earlier.size),
+                             earlier.replacedSize) };
+    }
 }
 
 LowLevelSmoother::LowLevelSmoother() noexcept
@@ -199,22 +235,18 @@ forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, flo
 
         // Scanned in the order of 1, 6, 5, 4, 3 and 2 slopes: each average
         // strictly smaller in magnitude than the best so far replaces it, and
-        // the best it replaced becomes the second.
+        // the best it replaced becomes the second (the first stays the second
+        // when nothing replaces it). The scan is worked as a tree of pairs,
+        // which gives the same choice in three steps that wait on each other
+        // instead of five.
         const Lane candidates[] = { difference (input, previous), average (x + older6, 1.0 / 6.0),
                                     average (x + older5, 0.2), average (x + older4, 0.25),
                                     average (x + older3, 1.0 / 3.0), average (x + h1, 0.5) };
-        auto smallest = magnitude (candidates[0]);
-        auto best = candidates[0];
-        auto second = candidates[0];
-
-        for (int k = 1; k < 6; ++k)
-        {
-            const auto size = magnitude (candidates[k]);
-            const auto smaller = isLess (size, smallest);
-            smallest = lesser (size, smallest);
-            second = Pick::pick (smaller, best, second);
-            best = Pick::pick (smaller, candidates[k], best);
-        }
+        const auto scan = joinScans<Pick> (joinScans<Pick> (scanPair<Pick> (candidates[0], candidates[1]),
+                                                            scanPair<Pick> (candidates[2], candidates[3])),
+                                           scanPair<Pick> (candidates[4], candidates[5]));
+        const auto best = scan.best;
+        const auto second = scan.replaced;
 
         // The sample is smoothed unless this or the previous smoothed slope exceeds T.
         const auto twiceSlope = sum (best, second);

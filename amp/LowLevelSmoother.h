@@ -16,8 +16,10 @@
     the sample before is the smoothed sample, and its choice of the smoothed
     slope is taken with masks instead of branches: on a changing signal that
     choice changes about every other sample, which no branch predictor
-    foresees. Where the processor has AVX2 the same pass is compiled for it
-    (its blends take one instruction); both kernels give the same bits. */
+    foresees. The scan of the six averages is worked as a tree of pairs,
+    three steps deep instead of five. Where the processor has AVX2 the same
+    pass is compiled for it (its blends take one instruction); both kernels
+    give the same bits. */
 class LowLevelSmoother
 {
 public:

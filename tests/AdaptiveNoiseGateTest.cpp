@@ -224,6 +224,63 @@ TEST (AdaptiveNoiseGate, ClosesOnQuietNoiseAndStaysOpenForAPlayedNote)
         EXPECT_FLOAT_EQ (later.getSample (0, i), expected.getSample (0, i) * gate.getGain (0, i));
 }
 
+TEST (AdaptiveNoiseGate, GainPassMultipliesByTheGainsFoundWhetherOpenClosedOrBetween)
+{
+    // Blocks of played notes (open throughout), of quiet noise (closed), of
+    // the edges between them, of several lengths (short blocks, then a longer
+    // one whose detection was bypassed, which keeps the gains of the short
+    // ones and of the longer block before them): the gain pass gives every
+    // sample times its gain, to the bit, whichever way it got there.
+    struct Case { const char* name; int length; float level; bool bypassDetection; };
+    const Case cases[] = { { "noise", 256, 0.0005f, false },     { "short note", 100, 0.3f, false },
+                           { "short note", 100, 0.3f, false },   { "short note", 100, 0.3f, false },
+                           { "bypassed", 256, 0.3f, true },      { "note", 256, 0.3f, false },
+                           { "note again", 256, 0.3f, false },   { "noise", 256, 0.0005f, false },
+                           { "note over noise", 256, 0.3f, false }, { "short noise", 64, 0.0005f, false } };
+
+    for (int channels = 1; channels <= 2; ++channels)
+    {
+        AdaptiveNoiseGate gate;
+        configureAsInputStage (gate, { 48000.0, 256, (juce::uint32) channels }, -40.0f);
+        juce::Random random (9);
+        int position = 0;
+        bool sawOpen = false, sawClosed = false;
+
+        for (int round = 0; round < 40; ++round)
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (::testing::Message() << channels << " channels, round " << round << ", " << c.name);
+                juce::AudioBuffer<float> input (channels, c.length);
+                for (int channel = 0; channel < channels; ++channel)
+                    for (int i = 0; i < c.length; ++i)
+                        input.setSample (channel, i, c.level * std::sin (0.03f * (float) (position + i))
+                                                         + 0.0005f * (random.nextFloat() * 2.0f - 1.0f));
+                position += c.length;
+
+                juce::dsp::AudioBlock<float> inputBlock (input);
+                juce::dsp::ProcessContextReplacing<float> detection (inputBlock);
+                detection.isBypassed = c.bypassDetection;
+                gate.detect (detection);
+
+                juce::AudioBuffer<float> output (input);
+                applyGain (gate, output);
+
+                for (int channel = 0; channel < channels; ++channel)
+                    for (int i = 0; i < c.length; ++i)
+                    {
+                        const auto gain = gate.getGain (channel, i);
+                        sawOpen = sawOpen || gain == 1.0f;
+                        sawClosed = sawClosed || gain < 1.0e-3f;
+                        const auto expected = input.getSample (channel, i) * gain;
+                        ASSERT_EQ (output.getSample (channel, i), expected) << "channel " << channel << ", sample " << i;
+                    }
+            }
+
+        EXPECT_TRUE (sawOpen);
+        EXPECT_TRUE (sawClosed);
+    }
+}
+
 TEST (AdaptiveNoiseGate, ABypassedContextLeavesTheSignalAlone)
 {
     AdaptiveNoiseGate gate;
