@@ -18,13 +18,14 @@
     history (PreampNetworkState), and the output is
         y = denseKernel . h_fed + denseBias.
 
-    Every kernel evaluates the activations the same way: 2^t as 2^round(t)
-    times a degree-5 polynomial of the fraction (relative error 2.2e-7, the
-    rounding level of single precision),
+    Every kernel evaluates the activations from the same exponential: 2^t as
+    2^round(t) times a degree-5 polynomial of the fraction (relative error
+    2.2e-7, the rounding level of single precision),
         sigmoid (z) = 1 / (1 + 2^(-z log2 e)),  tanh (z) = 2 sigmoid (2z) - 1,
-    and sums the gates in the same order, so the kernels differ from each
-    other only by rounding, and all of them agree with a double-precision
-    forward pass to well within 1e-5.
+    so the kernels differ from each other only by rounding (the AVX-512
+    kernel on one channel adds the gate sums in another order and takes the
+    activations' quotients over common denominators), and all of them agree
+    with a double-precision forward pass to well within 1e-5.
 */
 class PreampNetworkKernel
 {

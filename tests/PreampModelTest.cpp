@@ -46,6 +46,28 @@ namespace
         return kernels;
     }
 
+    /** Outputs of every kernel this CPU runs for one model over one input, in blocks of `blockSize`. */
+    std::vector<std::vector<float>> outputsOfEveryKernel (const PreampModelWeights& weights, const std::vector<float>& input,
+                                                          const std::vector<float>& gain, float delay, int blockSize)
+    {
+        std::vector<std::vector<float>> outputs;
+        for (auto kernel : availableKernels())
+        {
+            PreampNetwork network;
+            network.setKernel (kernel);
+            network.setWeights (weights);
+            network.prepare (delay);
+            std::vector<float> output (input.size());
+            for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+            {
+                const auto count = std::min ((size_t) blockSize, input.size() - start);
+                network.process (input.data() + start, gain.data() + start, output.data() + start, (int) count);
+            }
+            outputs.push_back (output);
+        }
+        return outputs;
+    }
+
     /** A plucked-string-like test signal: a decaying, slightly detuned pair of tones. */
     juce::AudioBuffer<float> guitarBlock (int numChannels, int numSamples, double sampleRate, float level = 0.4f)
     {
@@ -202,6 +224,74 @@ TEST (PreampNetwork, EveryKernelGivesTheSameOutputsToRounding)
                                                << (gain == &steadyGain ? ", steady gain" : ", moving gain");
                 }
         }
+}
+
+TEST (PreampNetwork, EveryKernelFollowsTheNetworkOverLongRunsAtFullGain)
+{
+    // A second of picked notes at full scale and full gain, where the state
+    // swings widest. The kernels sum and divide in different orders; the
+    // recurrence carries their rounding from step to step, so over thousands
+    // of steps they part by a few units in the sixth decimal (as they did
+    // before any kernel was tuned), against one in the seventh on the short
+    // vector of the test above. They must stay that close to the network
+    // computed in double precision and to each other, and not drift.
+    constexpr double sampleRate = 48000.0;
+    constexpr int noteLength = 6000;
+    std::vector<float> input;
+    for (const auto level : { 1.0f, 0.25f, 0.9f, 0.05f, 1.0f, 0.6f, 1.0f, 0.3f })
+    {
+        const auto note = guitarBlock (1, noteLength, sampleRate, level);
+        input.insert (input.end(), note.getReadPointer (0), note.getReadPointer (0) + noteLength);
+    }
+    const std::vector<float> fullGain (input.size(), 1.0f);
+
+    for (const auto* model : { "BOOST", "BOOST_PWR", "FLAT", "FLAT_PWR" })
+        for (const auto delay : { 1.0f, 2.1768707f })
+        {
+            const auto weights = parsedModel (model);
+            const auto expected = referenceNetwork (weights, input, fullGain, delay);
+            const auto outputs = outputsOfEveryKernel (weights, input, fullGain, delay, 512);
+            const auto kernels = availableKernels();
+            for (size_t k = 0; k < outputs.size(); ++k)
+            {
+                double fromNetwork = 0.0, fromPortable = 0.0;
+                for (size_t i = 0; i < input.size(); ++i)
+                {
+                    fromNetwork = std::max (fromNetwork, std::abs (outputs[k][i] - expected[i]));
+                    fromPortable = std::max (fromPortable, (double) std::abs (outputs[k][i] - outputs[0][i]));
+                }
+                EXPECT_LT (fromNetwork, 1.0e-5) << PreampNetworkKernel::getName (kernels[k]) << ", model " << model << ", delay " << delay;
+                EXPECT_LT (fromPortable, 5.0e-6) << PreampNetworkKernel::getName (kernels[k]) << " against the portable kernel, model "
+                                                 << model << ", delay " << delay;
+            }
+        }
+}
+
+TEST (PreampNetwork, HugeInputsSaturateTheGatesWithoutOverflow)
+{
+    // Gate sums far beyond the activations' range: every gate is 0 or 1 and
+    // every tanh is -1 or 1 to float precision, and no kernel's arithmetic
+    // may overflow into infinities or NaN on the way there.
+    std::vector<float> input, gain;
+    juce::Random random (7);
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto scale = i < 1000 ? 1.0e3f : i < 2000 ? 1.0e6f : i < 3000 ? 3.0e37f : 0.0f;
+        input.push_back (scale * (2.0f * random.nextFloat() - 1.0f));
+        gain.push_back ((i / 250) % 2 == 0 ? 1.0f : 0.0f);
+    }
+
+    for (const auto* model : { "BOOST", "FLAT_PWR" })
+    {
+        const auto outputs = outputsOfEveryKernel (parsedModel (model), input, gain, 1.0f, 128);
+        const auto kernels = availableKernels();
+        for (size_t k = 0; k < outputs.size(); ++k)
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (outputs[k][i])) << PreampNetworkKernel::getName (kernels[k]) << ", model " << model << ", sample " << i;
+                ASSERT_NEAR (outputs[k][i], outputs[0][i], 5.0e-6f) << PreampNetworkKernel::getName (kernels[k]) << ", model " << model << ", sample " << i;
+            }
+    }
 }
 
 TEST (PreampNetwork, TwoNetworksRunTogetherAsEachOneAlone)
