@@ -297,6 +297,15 @@ def learning_rate(elapsed, budget, peak_lr, final_lr, fine_tune):
     return final_lr + 0.5 * (peak_lr - final_lr) * (1 + math.cos(math.pi * fraction))
 
 
+AVERAGE_DECAY = 0.999
+
+
+@torch.no_grad()
+def update_average(average, net):
+    for kept, current in zip(average.parameters(), net.parameters()):
+        kept.mul_(AVERAGE_DECAY).add_(current, alpha=1.0 - AVERAGE_DECAY)
+
+
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False):
     torch.set_num_threads(1)
     torch.manual_seed(1234)
@@ -307,8 +316,13 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
     print(f"{name}: {len(x)} chunks of {CHUNK} samples", flush=True)
 
     net = PreampNet()
+    # The weights are judged and kept as a moving average over the last
+    # thousand or so steps: one step's weights scatter from case to case
+    # more than the averaged ones.
+    average = PreampNet()
     optimiser = torch.optim.Adam(net.parameters(), lr=peak_lr)
     elapsed, step, best = 0.0, 0, validation.initial_best()
+    averaged = False
     if resume and os.path.exists(checkpoint_path(name, "latest")):
         state = torch.load(checkpoint_path(name, "latest"))
         net.load_state_dict(state["net"])
@@ -316,6 +330,9 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         elapsed, step = state["elapsed"], state["step"]
         # The best score is measured afresh: the validation may have changed.
         print(f"resumed at {elapsed / 60:.1f} min, step {step}", flush=True)
+        if "average" in state:
+            average.load_state_dict(state["average"])
+            averaged = True
     elif fine_tune:
         # Fine-tuning starts from the committed model with a fresh optimiser
         # and its own (lower) learning-rate schedule.
@@ -323,6 +340,8 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         optimiser = torch.optim.Adam(net.parameters(), lr=peak_lr)
         step = load_best(name)[1]["step"]
         print(f"fine-tuning from the committed model (step {step}); {validation(net)[2]}", flush=True)
+    if not averaged:
+        average.load_state_dict(net.state_dict())
 
     budget = minutes * 60.0
     if until is not None:
@@ -352,18 +371,20 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
             optimiser.step()
+            update_average(average, net)
             state = tuple(s.detach() for s in state)
             step += 1
         if time.time() - last_check > 300 or time.time() - started >= budget:
             last_check = time.time()
-            score, scores, line = validation(net)
+            score, scores, line = validation(average)
             minutes_done = (time.time() - started) / 60
             print(f"{minutes_done:6.1f} min step {step:6d} lr {lr:.2e} loss {float(loss):.4f} val {line}", flush=True)
             if score < best:
                 best = score
-                save_atomically({"net": net.state_dict(), "score": score, "scores": scores.tolist(), "step": step},
+                save_atomically({"net": average.state_dict(), "score": score, "scores": scores.tolist(), "step": step},
                                 checkpoint_path(name, "best"))
-            save_atomically({"net": net.state_dict(), "optimiser": optimiser.state_dict(),
+            save_atomically({"net": net.state_dict(), "average": average.state_dict(),
+                             "optimiser": optimiser.state_dict(),
                              "elapsed": time.time() - started, "step": step, "best": best},
                             checkpoint_path(name, "latest"))
     print("done", flush=True)
