@@ -113,6 +113,17 @@ TEST (Vst3AmpPanels, LedsAndSwitchesFollowTheHostAndMidi)
     ASSERT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (stompLed)) > 20; }));
     EXPECT_TRUE (glowingRedPixels (window.look (powerAmpLed)) > 20);
     EXPECT_TRUE (glowingRedPixels (window.look (boostLed)) < 5);
+    // The panels' artwork and the switches' frames are decoded on worker
+    // threads once the window shows (on a busy machine after the LEDs are
+    // lit): the looks to compare with are taken once the window holds still.
+    auto holdsStill = [&]
+    {
+        const auto before = window.look (editor->getLocalBounds());
+        play ({});
+        runMessages (100);
+        return meanDifference (window.look (editor->getLocalBounds()), before) < 0.0005;
+    };
+    ASSERT_TRUE (waitFor (holdsStill));
     // The whole hosted window, for a person to look at.
     EXPECT_TRUE (saveScreenshot (window.look (editor->getLocalBounds()), "vst3-hosted-editor.png"));
     const auto switchOn = window.look (powerAmpSwitch);
