@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "VontraFonts.h"
 #include "VontraStandaloneFilterWindow.h"
+#include "WidgetTestSupport.h"
 
 #include "support/ChildTestRun.h"
 #include "support/FakeAudioDeviceType.h"
@@ -98,6 +99,9 @@ TEST (WindowFontFolders, ChildOpensOneWindow)
 
     tolerateXErrors();
     ASSERT_FALSE (juce::juce_haveSystemFontFoldersBeenScanned());
+    // Its window shows over the display that the other tests share: tests
+    // that read the screen must not find it over theirs.
+    WidgetTestSupport::PointerLock displayLock;
     openWindow (window);
     ChildTestRun::announce (readLine + (juce::juce_haveSystemFontFoldersBeenScanned() ? "yes" : "no"));
 }
