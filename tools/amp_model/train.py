@@ -43,6 +43,17 @@ TOP_GAIN = 0.75                # the knob's last quarter, where high-gain player
 SOFT_PEAK_DB = -40.0           # the softest playing the training covers (peak, dBFS)
 LOUD_PEAK_DB = -12.0           # from here to full scale counts as loud playing
 REPORT_GAINS = [0.0, 0.25, 0.5, 0.75, 1.0]
+# What the last fine-tuning found, for the report (`write_report`).
+FINE_TUNE_OUTCOME = [
+    "Fine-tuned so for 65 minutes at a peak rate of 1e-4, the averaged weights won most",
+    "cases of the tables below (the median case's ESR 0.34 to 0.79 of the committed",
+    "model's; the worst case of FLAT 44.2 % to 10.5 %, of FLAT_PWR 129 % to 36 %; at full",
+    "gain a tenth of it or less at -36 dBFS, BOOST's riff 13.2 % to 1.1 %, and a fifth to",
+    "a half at -24 dBFS) but lost 5 to 9 of the 40 cases each, most of them at 0 dBFS, so",
+    "none was replaced. An earlier fine-tuning (50 minutes at 1e-3, chosen",
+    "by its worst case on 1.5 s of DI, the top of the gain range counted twice) lost 21 to",
+    "23 cases.",
+]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
 BATCH = 32
@@ -548,16 +559,19 @@ def write_report(rows, held_out_seconds):
         "committed models were trained for about 90 minutes each on every second rendered at",
         "2 gains drawn uniformly over the knob (a fifth of them ramping between two gains).",
         "For the top of the gain range and soft playing, `train.py train NAME --fine-tune`",
-        f"continues from the best weights on a set rendered at {GAIN_DRAWS} gains per second, half of the",
-        "draws in the knob's last quarter (and now and then exactly 0 or full), half of the",
-        "seconds turned down by up to 40 dB, with a loss that counts the top of the gain range",
-        "twice, weighs soft examples by their own level and ignores each window's mean (the",
-        "plug-in's high-pass removes it); a fine-tuned model is to replace a committed one only",
-        "where it is no worse in every case of the tables below (`candidate.py NAME` scores the",
-        "best checkpoint against the committed model case by case). Fine-tuned for 50 minutes",
-        "at a peak learning rate of 1e-3, every model lost 21 to 23 of its 40 cases (mostly at",
-        "g = 0 and at 0 dBFS with full gain) while it won most soft cases at high gain, so",
-        "none was replaced.",
+        f"continues from the committed model on a set rendered at {GAIN_DRAWS} gains per second (half of the",
+        "draws in the knob's last quarter, now and then exactly 0 or full), each second played",
+        f"at a drawn peak level (half of them within the loudest {-LOUD_PEAK_DB:.0f} dB up to full scale, half",
+        f"down to {SOFT_PEAK_DB:.0f} dBFS), with the chunks drawn so that the knob's last quarter is twice as",
+        "dense as the rest, a loss that weighs each example by its own level and ignores each",
+        "window's mean (the plug-in's high-pass removes it), and a learning rate that rises",
+        "over the first twentieth of the run and falls along a cosine. Every five minutes it",
+        "scores a moving average of the weights on cases laid out as the tables below but from",
+        f"seeds of their own ({FINE_TUNE_VALIDATION_SEEDS['corpus']} for the training generator, {FINE_TUNE_VALIDATION_SEEDS['riff']} for the riff), and keeps the",
+        "average only where it is no worse than the committed model in any of those 40 cases.",
+        "A fine-tuned model is to replace a committed one only where it is no worse in every",
+        "case of the tables below as well (`candidate.py NAME`).",
+    ] + FINE_TUNE_OUTCOME + [
         "Networks: LSTM of 32 units on [x, g], dense to one output y; the plug-in plays x + y.",
         "",
         f"| model | {gains} | worst | training steps | file bytes |",
