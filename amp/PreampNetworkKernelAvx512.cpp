@@ -115,15 +115,10 @@ namespace
         }
     }
 
-    /** From the gate sums: the new state, fed back in turn. */
-    KESTROVAN_AVX512_INLINE void advance (const __m512 (&z)[numGateVectors], PreampNetworkState& state, bool useHistory,
-                                          Fed& fed) noexcept
+    /** From the new state of both halves: the state fed back to the next step. */
+    KESTROVAN_AVX512_INLINE void feedBack (__m512 hLow, __m512 hHigh, __m512 cLow, __m512 cHigh, PreampNetworkState& state,
+                                          bool useHistory, Fed& fed) noexcept
     {
-        const auto cLow = _mm512_fmadd_ps (sigmoidOfScaled (z[2]), fed.cLow, _mm512_mul_ps (sigmoidOfScaled (z[0]), tanhOfScaled (z[4])));
-        const auto cHigh = _mm512_fmadd_ps (sigmoidOfScaled (z[3]), fed.cHigh, _mm512_mul_ps (sigmoidOfScaled (z[1]), tanhOfScaled (z[5])));
-        const auto hLow = _mm512_mul_ps (sigmoidOfScaled (z[6]), tanh (cLow));
-        const auto hHigh = _mm512_mul_ps (sigmoidOfScaled (z[7]), tanh (cHigh));
-
         if (! useHistory)
         {
             fed = { hLow, hHigh, cLow, cHigh };
@@ -150,6 +145,18 @@ namespace
         fed.hHigh = _mm512_fmadd_ps (a, load (older.h + lanes), _mm512_mul_ps (b, newerIsNewest ? hHigh : load (newer.h + lanes)));
         fed.cLow = _mm512_fmadd_ps (a, load (older.c), _mm512_mul_ps (b, newerIsNewest ? cLow : load (newer.c)));
         fed.cHigh = _mm512_fmadd_ps (a, load (older.c + lanes), _mm512_mul_ps (b, newerIsNewest ? cHigh : load (newer.c + lanes)));
+    }
+
+    /** From the gate sums: the new state, fed back in turn. */
+    KESTROVAN_AVX512_INLINE void advance (const __m512 (&z)[numGateVectors], PreampNetworkState& state, bool useHistory,
+                                          Fed& fed) noexcept
+    {
+        const auto cLow = _mm512_fmadd_ps (sigmoidOfScaled (z[2]), fed.cLow, _mm512_mul_ps (sigmoidOfScaled (z[0]), tanhOfScaled (z[4])));
+        const auto cHigh = _mm512_fmadd_ps (sigmoidOfScaled (z[3]), fed.cHigh, _mm512_mul_ps (sigmoidOfScaled (z[1]), tanhOfScaled (z[5])));
+        const auto hLow = _mm512_mul_ps (sigmoidOfScaled (z[6]), tanh (cLow));
+        const auto hHigh = _mm512_mul_ps (sigmoidOfScaled (z[7]), tanh (cHigh));
+
+        feedBack (hLow, hHigh, cLow, cHigh, state, useHistory, fed);
     }
 
     KESTROVAN_AVX512_INLINE Fed loadFed (const PreampNetworkState& state) noexcept
@@ -298,38 +305,6 @@ namespace
         const auto pc = exp2Limited (scaledC);
         const auto onePlusPo = _mm512_add_ps (one, po);
         h = _mm512_div_ps (_mm512_sub_ps (one, pc), _mm512_fmadd_ps (pc, onePlusPo, onePlusPo));
-    }
-
-    /** From the new state of both halves: the state fed back to the next step. */
-    KESTROVAN_AVX512_INLINE void feedBack (__m512 hLow, __m512 hHigh, __m512 cLow, __m512 cHigh, PreampNetworkState& state,
-                                          bool useHistory, Fed& fed) noexcept
-    {
-        if (! useHistory)
-        {
-            fed = { hLow, hHigh, cLow, cHigh };
-            return;
-        }
-
-        state.writeIndex = state.nextIndex (state.writeIndex);
-        auto& newest = state.history[state.writeIndex];
-        _mm512_storeu_ps (newest.h, hLow);
-        _mm512_storeu_ps (newest.h + lanes, hHigh);
-        _mm512_storeu_ps (newest.c, cLow);
-        _mm512_storeu_ps (newest.c + lanes, cHigh);
-
-        const auto olderIndex = state.nextIndex (state.writeIndex);
-        const auto newerIndex = state.nextIndex (olderIndex);
-        const auto& older = state.history[olderIndex];
-        const auto& newer = state.history[newerIndex];
-
-        // fed = a older + (1 - a) newer; when the newer one is the newest, it is still in registers.
-        const auto newerIsNewest = newerIndex == state.writeIndex;
-        const auto a = broadcast (state.olderWeight);
-        const auto b = broadcast (1.0f - state.olderWeight);
-        fed.hLow = _mm512_fmadd_ps (a, load (older.h), _mm512_mul_ps (b, newerIsNewest ? hLow : load (newer.h)));
-        fed.hHigh = _mm512_fmadd_ps (a, load (older.h + lanes), _mm512_mul_ps (b, newerIsNewest ? hHigh : load (newer.h + lanes)));
-        fed.cLow = _mm512_fmadd_ps (a, load (older.c), _mm512_mul_ps (b, newerIsNewest ? cLow : load (newer.c)));
-        fed.cHigh = _mm512_fmadd_ps (a, load (older.c + lanes), _mm512_mul_ps (b, newerIsNewest ? cHigh : load (newer.c + lanes)));
     }
 
     /** The part of step i's sums that the low half's fed-back state completes. */
