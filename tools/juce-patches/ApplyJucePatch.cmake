@@ -20,3 +20,40 @@ function(kestrovan_apply_juce_patch patch_file folder)
                             "${folder} (a JUCE upgrade?):\n${patch_output}")
     endif()
 endfunction()
+
+# Builds a JUCE module from a copy in the build folder in which one file is
+# patched. The module's other files are copied as they are (an unchanged file is
+# not copied again, so configuring again rebuilds nothing), so that the module's
+# own includes find the patched file; the module's sources are pointed at the copy.
+#
+#   kestrovan_use_juce_module_with_patched_file(<module> <file within the module> <patch file>)
+
+function(kestrovan_use_juce_module_with_patched_file module_name file_in_module patch_file)
+    get_target_property(modules juce::${module_name} INTERFACE_JUCE_MODULE_PATH)
+    set(module "${modules}/${module_name}")
+    string(REPLACE "_" "-" copy_name "${module_name}")
+    set(copy "${CMAKE_BINARY_DIR}/${copy_name}")
+    set(staging "${CMAKE_BINARY_DIR}/${copy_name}-staging")
+    set(patched_file "${module_name}/${file_in_module}")
+    get_filename_component(patched_name "${file_in_module}" NAME)
+
+    if(NOT EXISTS "${modules}/${patched_file}")
+        message(FATAL_ERROR "JUCE's ${module_name} module has no ${patched_file}: update tools/juce-patches for this JUCE")
+    endif()
+
+    file(COPY "${module}" DESTINATION "${copy}" PATTERN "${patched_name}" EXCLUDE)
+
+    # JUCE ships its files with CRLF line ends; the patches are kept with LF.
+    file(REMOVE_RECURSE "${staging}")
+    file(READ "${modules}/${patched_file}" content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    file(WRITE "${staging}/${patched_file}" "${content}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${modules}/${patched_file}")
+    kestrovan_apply_juce_patch("${patch_file}" "${staging}")
+    file(COPY_FILE "${staging}/${patched_file}" "${copy}/${patched_file}" ONLY_IF_DIFFERENT)
+    file(REMOVE_RECURSE "${staging}")
+
+    get_target_property(sources ${module_name} INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE "^${module}/" "${copy}/${module_name}/")
+    set_property(TARGET ${module_name} PROPERTY INTERFACE_SOURCES "${sources}")
+endfunction()
