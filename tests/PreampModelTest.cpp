@@ -46,9 +46,11 @@ namespace
         return kernels;
     }
 
-    /** Outputs of every kernel this CPU runs for one model over one input, in blocks of `blockSize`. */
+    /** Outputs of every kernel this CPU runs for one model over one input, in blocks whose
+        lengths `lengthAfter` gives, each from the one before (the first from 0). */
+    template <typename LengthAfter>
     std::vector<std::vector<float>> outputsOfEveryKernel (const PreampModelWeights& weights, const std::vector<float>& input,
-                                                          const std::vector<float>& gain, float delay, int blockSize)
+                                                          const std::vector<float>& gain, float delay, LengthAfter lengthAfter)
     {
         std::vector<std::vector<float>> outputs;
         for (auto kernel : availableKernels())
@@ -58,9 +60,9 @@ namespace
             network.setWeights (weights);
             network.prepare (delay);
             std::vector<float> output (input.size());
-            for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+            for (size_t start = 0, length = lengthAfter ((size_t) 0); start < input.size(); start += length, length = lengthAfter (length))
             {
-                const auto count = std::min ((size_t) blockSize, input.size() - start);
+                const auto count = std::min (length, input.size() - start);
                 network.process (input.data() + start, gain.data() + start, output.data() + start, (int) count);
             }
             outputs.push_back (output);
@@ -195,21 +197,8 @@ TEST (PreampNetwork, EveryKernelGivesTheSameOutputsToRounding)
     for (const std::vector<float>* gain : { &movingGain, &steadyGain })
         for (const auto delay : { 1.0f, 2.1768707f })
         {
-            std::vector<std::vector<float>> outputs;
-            for (auto kernel : availableKernels())
-            {
-                PreampNetwork network;
-                network.setKernel (kernel);
-                network.setWeights (weights);
-                network.prepare (delay);
-                std::vector<float> output (input.size());
-                for (size_t start = 0, length = 1; start < input.size(); start += length, length = length % 37 + 5)
-                {
-                    const auto count = std::min (length, input.size() - start);
-                    network.process (input.data() + start, gain->data() + start, output.data() + start, (int) count);
-                }
-                outputs.push_back (output);
-            }
+            const auto outputs = outputsOfEveryKernel (weights, input, *gain, delay, [] (size_t previous)
+                                                       { return previous == 0 ? (size_t) 1 : previous % 37 + 5; });
 
             // A few units in the last place of full scale: rounding, carried through the recurrence.
             const auto kernels = availableKernels();
@@ -250,7 +239,7 @@ TEST (PreampNetwork, EveryKernelFollowsTheNetworkOverLongRunsAtFullGain)
         {
             const auto weights = parsedModel (model);
             const auto expected = referenceNetwork (weights, input, fullGain, delay);
-            const auto outputs = outputsOfEveryKernel (weights, input, fullGain, delay, 512);
+            const auto outputs = outputsOfEveryKernel (weights, input, fullGain, delay, [] (size_t) { return (size_t) 512; });
             const auto kernels = availableKernels();
             for (size_t k = 0; k < outputs.size(); ++k)
             {
@@ -283,7 +272,7 @@ TEST (PreampNetwork, HugeInputsSaturateTheGatesWithoutOverflow)
 
     for (const auto* model : { "BOOST", "FLAT_PWR" })
     {
-        const auto outputs = outputsOfEveryKernel (parsedModel (model), input, gain, 1.0f, 128);
+        const auto outputs = outputsOfEveryKernel (parsedModel (model), input, gain, 1.0f, [] (size_t) { return (size_t) 128; });
         const auto kernels = availableKernels();
         for (size_t k = 0; k < outputs.size(); ++k)
             for (size_t i = 0; i < input.size(); ++i)
