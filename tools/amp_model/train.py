@@ -80,15 +80,15 @@ def without_mean(v):
     return v - torch.mean(v, dim=-1, keepdim=True)
 
 
-def balanced_esr(prediction, target):
-    """ESR with each example weighted by its own level, so that quiet
-    (low-gain, softly played) examples are not drowned by loud ones; the floor
-    of a thousandth of the batch's mean energy only keeps near-silent
-    windows from dominating."""
+def esr_per_example(prediction, target):
+    """ESR of each example against its own level, so that quiet (low-gain,
+    softly played) examples are not drowned by loud ones; the floor of a
+    thousandth of the batch's mean energy only keeps near-silent windows from
+    dominating."""
     error = torch.sum(without_mean(target - prediction) ** 2, dim=-1)
     energy = torch.sum(without_mean(target) ** 2, dim=-1)
     floor = 1e-3 * torch.mean(energy).detach() + 1e-9
-    return torch.mean(error / (energy + floor))
+    return error / (energy + floor)
 
 
 def pre_emphasis(x):
@@ -108,8 +108,38 @@ def chunk_probabilities(g):
     return p / p.sum()
 
 
-def training_loss(prediction, target):
-    return balanced_esr(prediction, target) + 0.25 * balanced_esr(pre_emphasis(prediction), pre_emphasis(target))
+def loss_per_example(prediction, target):
+    return (esr_per_example(prediction, target)
+            + 0.25 * esr_per_example(pre_emphasis(prediction), pre_emphasis(target)))
+
+
+def training_loss(prediction, target, reference=None):
+    """The mean loss over the batch; with a reference (the committed model's
+    loss on each example), the mean of the ratios to it, so that the examples
+    the committed model plays best weigh most: a replacement must not be worse
+    anywhere."""
+    losses = loss_per_example(prediction, target)
+    return torch.mean(losses if reference is None else losses / reference)
+
+
+@torch.no_grad()
+def reference_losses(net, x, g, t):
+    """The loss of the network on every chunk of the set, windowed as in
+    training and averaged over the chunk's windows; floored at a tenth of the
+    median, so that a chunk the network happens to match almost exactly does
+    not take over the loss."""
+    losses = []
+    for first in range(0, len(x), BATCH):
+        bx, bg, bt = x[first:first + BATCH], g[first:first + BATCH], t[first:first + BATCH]
+        xg = torch.stack([bx, bg], dim=-1)
+        _, state = net(xg[:, :WARM_UP])
+        windows = []
+        for begin in range(WARM_UP, CHUNK - WINDOW + 1, WINDOW):
+            y, state = net(xg[:, begin:begin + WINDOW], state)
+            windows.append(loss_per_example(bx[:, begin:begin + WINDOW] + y, bt[:, begin:begin + WINDOW]))
+        losses.append(torch.stack(windows).mean(dim=0))
+    losses = torch.cat(losses)
+    return torch.clamp(losses, min=0.1 * float(torch.median(losses)))
 
 
 def draw_gain(rng):
@@ -317,7 +347,8 @@ def update_average(average, net):
         kept.mul_(AVERAGE_DECAY).add_(current, alpha=1.0 - AVERAGE_DECAY)
 
 
-def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False):
+def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
+          start_from=None, relative=False):
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
@@ -345,12 +376,19 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
             average.load_state_dict(state["average"])
             averaged = True
     elif fine_tune:
-        # Fine-tuning starts from the committed model with a fresh optimiser
-        # and its own (lower) learning-rate schedule.
-        net = committed_net(name)
+        # Fine-tuning starts from the committed model (or a model text given,
+        # such as an earlier fine-tuning's) with a fresh optimiser and its own
+        # (lower) learning-rate schedule.
+        if start_from is None:
+            net = committed_net(name)
+        else:
+            with open(start_from, newline="") as f:
+                net = net_from_json(f.read())
         optimiser = torch.optim.Adam(net.parameters(), lr=peak_lr)
         step = load_best(name)[1]["step"]
-        print(f"fine-tuning from the committed model (step {step}); {validation(net)[2]}", flush=True)
+        print(f"fine-tuning from {start_from or 'the committed model'} (step {step}); {validation(net)[2]}",
+              flush=True)
+    reference = reference_losses(committed_net(name), x, g, t) if relative else None
     if not averaged:
         average.load_state_dict(net.state_dict())
 
@@ -362,7 +400,9 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         stop = time.time() + ((hours * 60 + mins) - (now.tm_hour * 60 + now.tm_min)) * 60 - now.tm_sec
         budget = min(budget, elapsed + stop - time.time())
     rng = np.random.default_rng(step)
-    probabilities = chunk_probabilities(g)
+    # A relative loss weighs the chunks itself; drawing some more often on top
+    # of it would starve the rest again.
+    probabilities = None if relative else chunk_probabilities(g)
     started = time.time() - elapsed
     last_check = time.time()
     while time.time() - started < budget:
@@ -377,7 +417,8 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
                 group["lr"] = lr
             end = begin + WINDOW
             y, state = net(xg[:, begin:end], state)
-            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end])
+            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end],
+                                 None if reference is None else reference[batch])
             optimiser.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -695,6 +736,9 @@ def main():
     t.add_argument("--fine-tune", action="store_true", help="start from the best checkpoint with a fresh optimiser")
     t.add_argument("--peak-lr", type=float, default=4e-3)
     t.add_argument("--final-lr", type=float, default=1e-4)
+    t.add_argument("--start-from", help="fine-tune from this model text instead of the committed one")
+    t.add_argument("--relative", action="store_true",
+                   help="weigh each chunk's loss by the committed model's loss on it")
     e = sub.add_parser("export")
     e.add_argument("names", nargs="*", default=list(MODELS))
     e.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
@@ -703,7 +747,8 @@ def main():
     one.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
     args = parser.parse_args()
     if args.command == "train":
-        train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune)
+        train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
+              args.start_from, args.relative)
     elif args.command == "export-one":
         export_model(args.name, args.held_out_seconds)
     else:
