@@ -141,7 +141,7 @@ namespace
 }
 
 LowLevelSmoother::LowLevelSmoother() noexcept
-    : channelKernel (canRun (Kernel::avx2) ? &processChannelAvx2 : &processChannelPortable)
+    : blockKernel (canRun (Kernel::avx2) ? &processAvx2 : &processPortable)
 {
 }
 
@@ -163,7 +163,7 @@ bool LowLevelSmoother::useKernel (Kernel kernel) noexcept
     if (! canRun (kernel))
         return false;
 
-    channelKernel = kernel == Kernel::avx2 ? &processChannelAvx2 : &processChannelPortable;
+    blockKernel = kernel == Kernel::avx2 ? &processAvx2 : &processPortable;
     return true;
 }
 
@@ -173,155 +173,218 @@ void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto quietStep = threshold > 0.0 ? 0.001 / threshold : 0.0;
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        channelKernel (channels[(size_t) channel], buffer.getWritePointer (channel), buffer.getNumSamples(), threshold,
-                       quietStep);
+    blockKernel (channels, buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples(), threshold, quietStep);
 }
 
-template <typename Pick>
-forcedinline void LowLevelSmoother::processChannelWith (ChannelState& state, float* samples, int numSamples,
-                                                        double threshold, double quietStep) noexcept
+namespace
 {
-    // The newest five slopes of the history (the sixth is never read again).
-    auto h1 = state.slopes[0], h2 = state.slopes[1], h3 = state.slopes[2], h4 = state.slopes[3], h5 = state.slopes[4];
-    auto current = lane (state.current);
-    auto dither = state.dither;
-    auto smoothing = state.smoothing;
-    auto hold = state.hold;
-
-    // The smoothed slope u is half the sum of the two chosen averages: the
-    // sum is compared with 2T and scaled by Z / 2, which is exact.
-    const auto doubleThreshold = lane (2.0 * threshold);
-    auto previousSumIsLoud = never();
-
-    for (int i = 0; i < numSamples; ++i)
+    int binaryExponent (float x) noexcept
     {
-        // What follows from the input alone: the anti-denormal noise, the
-        // dither's generator, the smoothing factor and the hold.
-        auto x = (double) samples[i];
-        if (std::abs (x) < denormalLimit)
-            x = (double) dither * antiDenormalScale;
+        // frexp's exponent, read from the bits for every normal number.
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        const auto biased = static_cast<int> ((bits >> 23) & 0xffu);
+        if (biased != 0 && biased != 0xff)
+            return biased - 126;
 
-        dither ^= dither << 13;
-        dither ^= dither >> 17;
-        dither ^= dither << 5;
-
-        if (hold > 0.0)
-            hold -= 0.001;
-
-        if (std::abs (x) > threshold)
-        {
-            smoothing = 1.0;
-            hold = 2.0;
-        }
-        else
-        {
-            // + 0.001 |x| / T, with 0.001 / T worked out once per block (0 when T is 0).
-            smoothing *= 0.999;
-            smoothing += quietStep * std::abs (x);
-        }
-
-        // The averages of the newest 1 to 6 slopes, the newest being x - x1:
-        // the input and the older slopes are summed first, so that the
-        // previous sample enters each average in one subtraction. The
-        // divisions are multiplications by the reciprocals.
-        const auto input = lane (x);
-        const auto previous = current;
-        const auto older3 = h1 + h2, older4 = older3 + h3, older5 = older4 + h4, older6 = older5 + h5;
-        const auto average = [previous] (double inputAndOlder, double reciprocal)
-        {
-            return product (difference (lane (inputAndOlder), previous), lane (reciprocal));
-        };
-
-        // Scanned in the order of 1, 6, 5, 4, 3 and 2 slopes: each average
-        // strictly smaller in magnitude than the best so far replaces it, and
-        // the best it replaced becomes the second (the first stays the second
-        // when nothing replaces it). The scan is worked as a tree of pairs,
-        // which gives the same choice in three steps that wait on each other
-        // instead of five.
-        const Lane candidates[] = { difference (input, previous), average (x + older6, 1.0 / 6.0),
-                                    average (x + older5, 0.2), average (x + older4, 0.25),
-                                    average (x + older3, 1.0 / 3.0), average (x + h1, 0.5) };
-        const auto scan = joinScans<Pick> (joinScans<Pick> (scanPair<Pick> (candidates[0], candidates[1]),
-                                                            scanPair<Pick> (candidates[2], candidates[3])),
-                                           scanPair<Pick> (candidates[4], candidates[5]));
-        const auto best = scan.best;
-        const auto second = scan.replaced;
-
-        // The sample is smoothed unless this or the previous smoothed slope exceeds T.
-        const auto twiceSlope = sum (best, second);
-        const auto sumIsLoud = isGreater (magnitude (twiceSlope), doubleThreshold);
-        const auto keepsInput = either (sumIsLoud, previousSumIsLoud);
-        current = Pick::pick (keepsInput, input, sum (product (lane (smoothing * 0.5), twiceSlope), previous));
-        previousSumIsLoud = sumIsLoud;
-
-        h5 = h4;
-        h4 = h3;
-        h3 = h2;
-        h2 = h1;
-        h1 = valueOf (candidates[0]);
-
-        // The hold's blend and the dither.
-        if (hold < 1.0)
-            x = (1.0 - hold) * valueOf (current) + hold * x;
-
-        samples[i] = (float) ditherWith (x, dither);
+        int exponent = 0;
+        std::frexp (x, &exponent);
+        return exponent;
     }
 
-    state.slopes = { h1, h2, h3, h4, h5, 0.0 };
-    state.current = valueOf (current);
-    state.dither = dither;
-    state.smoothing = smoothing;
-    state.hold = hold;
+    /** x plus the dither drawn from generator state s (already advanced for this sample). */
+    double ditherWith (double x, std::uint32_t s) noexcept
+    {
+        const auto exponent = binaryExponent ((float) x);
+
+        // 2^(exponent + 62), built in the bits (exponent + 62 lies in 62 - 149 .. 62 + 128, always a normal double).
+        const auto power = static_cast<std::uint64_t> (exponent + 62 + 1023) << 52;
+        double scale;
+        std::memcpy (&scale, &power, sizeof (scale));
+
+        // A dither about 145 dB under the sample's own magnitude.
+        return x + scale * ((double) s - 2147483647.0) * 5.5e-36;
+    }
+
+    /** One channel's smoothing as it runs through a block: the channel's
+        state held in registers, one sample at a time. */
+    template <typename Pick>
+    class SmoothingRun
+    {
+    public:
+        template <typename State>
+        SmoothingRun (const State& state, double thresholdToUse, double quietStepToUse) noexcept
+            : h1 (state.slopes[0]), h2 (state.slopes[1]), h3 (state.slopes[2]), h4 (state.slopes[3]),
+              h5 (state.slopes[4]), current (lane (state.current)), dither (state.dither), smoothing (state.smoothing),
+              hold (state.hold), threshold (thresholdToUse), quietStep (quietStepToUse),
+              doubleThreshold (lane (2.0 * thresholdToUse))
+        {
+        }
+
+        forcedinline float next (float sample) noexcept
+        {
+            constexpr auto denormalLimit = LowLevelSmoother::denormalLimit;
+            constexpr auto antiDenormalScale = LowLevelSmoother::antiDenormalScale;
+
+            // What follows from the input alone: the anti-denormal noise, the
+            // dither's generator, the smoothing factor and the hold.
+            auto x = (double) sample;
+            if (std::abs (x) < denormalLimit)
+                x = (double) dither * antiDenormalScale;
+
+            dither ^= dither << 13;
+            dither ^= dither >> 17;
+            dither ^= dither << 5;
+
+            if (hold > 0.0)
+                hold -= 0.001;
+
+            if (std::abs (x) > threshold)
+            {
+                smoothing = 1.0;
+                hold = 2.0;
+            }
+            else
+            {
+                // + 0.001 |x| / T, with 0.001 / T worked out once per block (0 when T is 0).
+                smoothing *= 0.999;
+                smoothing += quietStep * std::abs (x);
+            }
+
+            // The averages of the newest 1 to 6 slopes, the newest being x - x1:
+            // the input and the older slopes are summed first, so that the
+            // previous sample enters each average in one subtraction. The
+            // divisions are multiplications by the reciprocals.
+            const auto input = lane (x);
+            const auto previous = current;
+            const auto older3 = h1 + h2, older4 = older3 + h3, older5 = older4 + h4, older6 = older5 + h5;
+            const auto average = [previous] (double inputAndOlder, double reciprocal)
+            {
+                return product (difference (lane (inputAndOlder), previous), lane (reciprocal));
+            };
+
+            // Scanned in the order of 1, 6, 5, 4, 3 and 2 slopes: each average
+            // strictly smaller in magnitude than the best so far replaces it, and
+            // the best it replaced becomes the second (the first stays the second
+            // when nothing replaces it). The scan is worked as a tree of pairs,
+            // which gives the same choice in three steps that wait on each other
+            // instead of five.
+            const Lane candidates[] = { difference (input, previous), average (x + older6, 1.0 / 6.0),
+                                        average (x + older5, 0.2), average (x + older4, 0.25),
+                                        average (x + older3, 1.0 / 3.0), average (x + h1, 0.5) };
+            const auto scan = joinScans<Pick> (joinScans<Pick> (scanPair<Pick> (candidates[0], candidates[1]),
+                                                                scanPair<Pick> (candidates[2], candidates[3])),
+                                               scanPair<Pick> (candidates[4], candidates[5]));
+
+            // The sample is smoothed unless this or the previous smoothed slope
+            // exceeds T. The smoothed slope u is half the sum of the two chosen
+            // averages: the sum is compared with 2T and scaled by Z / 2, which
+            // is exact.
+            const auto twiceSlope = sum (scan.best, scan.replaced);
+            const auto sumIsLoud = isGreater (magnitude (twiceSlope), doubleThreshold);
+            const auto keepsInput = either (sumIsLoud, previousSumIsLoud);
+            current = Pick::pick (keepsInput, input, sum (product (lane (smoothing * 0.5), twiceSlope), previous));
+            previousSumIsLoud = sumIsLoud;
+
+            h5 = h4;
+            h4 = h3;
+            h3 = h2;
+            h2 = h1;
+            h1 = valueOf (candidates[0]);
+
+            // The hold's blend and the dither.
+            if (hold < 1.0)
+                x = (1.0 - hold) * valueOf (current) + hold * x;
+
+            return (float) ditherWith (x, dither);
+        }
+
+        /** The state to carry into the next block (the sixth slope is never read again). */
+        template <typename State>
+        void store (State& state) const noexcept
+        {
+            state.slopes = { h1, h2, h3, h4, h5, 0.0 };
+            state.current = valueOf (current);
+            state.dither = dither;
+            state.smoothing = smoothing;
+            state.hold = hold;
+        }
+
+    private:
+        // The newest five slopes of the history.
+        double h1, h2, h3, h4, h5;
+        Lane current;
+        std::uint32_t dither;
+        double smoothing, hold;
+        const double threshold, quietStep;
+        const Lane doubleThreshold;
+        Mask previousSumIsLoud = never();
+    };
 }
 
-void LowLevelSmoother::processChannelPortable (ChannelState& state, float* samples, int numSamples, double threshold,
-                                               double quietStep) noexcept
+namespace
 {
-    processChannelWith<PickWithLogic> (state, samples, numSamples, threshold, quietStep);
+    template <typename Pick, typename State>
+    forcedinline void smoothChannel (State& state, float* samples, int numSamples, double threshold,
+                                     double quietStep) noexcept
+    {
+        SmoothingRun<Pick> run (state, threshold, quietStep);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = run.next (samples[i]);
+
+        run.store (state);
+    }
+
+    template <typename Pick, typename State>
+    forcedinline void smoothPair (State& leftState, State& rightState, float* left, float* right, int numSamples,
+                                  double threshold, double quietStep) noexcept
+    {
+        // Each channel's smoothed sample waits on its sample before; run side
+        // by side, the processor works the two chains at once.
+        SmoothingRun<Pick> leftRun (leftState, threshold, quietStep);
+        SmoothingRun<Pick> rightRun (rightState, threshold, quietStep);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = leftRun.next (left[i]);
+            right[i] = rightRun.next (right[i]);
+        }
+
+        leftRun.store (leftState);
+        rightRun.store (rightState);
+    }
+
+    template <typename Pick, typename States>
+    forcedinline void smoothBlock (States& states, float* const* samples, int numChannels, int numSamples,
+                                   double threshold, double quietStep) noexcept
+    {
+        if (numChannels == 2)
+            smoothPair<Pick> (states[0], states[1], samples[0], samples[1], numSamples, threshold, quietStep);
+        else if (numChannels == 1)
+            smoothChannel<Pick> (states[0], samples[0], numSamples, threshold, quietStep);
+    }
+}
+
+void LowLevelSmoother::processPortable (ChannelStates& states, float* const* samples, int numChannels, int numSamples,
+                                        double threshold, double quietStep) noexcept
+{
+    smoothBlock<PickWithLogic> (states, samples, numChannels, numSamples, threshold, quietStep);
 }
 
 #if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
-__attribute__ ((target ("avx2"))) void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples,
-                                                                             int numSamples, double threshold,
-                                                                             double quietStep) noexcept
+__attribute__ ((target ("avx2"))) void LowLevelSmoother::processAvx2 (ChannelStates& states, float* const* samples,
+                                                                      int numChannels, int numSamples,
+                                                                      double threshold, double quietStep) noexcept
 {
     // No FMA: every product and sum is rounded as in the portable kernel.
-    processChannelWith<PickWithBlend> (state, samples, numSamples, threshold, quietStep);
+    smoothBlock<PickWithBlend> (states, samples, numChannels, numSamples, threshold, quietStep);
 }
 #else
-void LowLevelSmoother::processChannelAvx2 (ChannelState& state, float* samples, int numSamples, double threshold,
-                                           double quietStep) noexcept
+void LowLevelSmoother::processAvx2 (ChannelStates& states, float* const* samples, int numChannels, int numSamples,
+                                    double threshold, double quietStep) noexcept
 {
     // Never chosen here (canRun says no): the portable kernel.
-    processChannelPortable (state, samples, numSamples, threshold, quietStep);
+    processPortable (states, samples, numChannels, numSamples, threshold, quietStep);
 }
 #endif
-
-int LowLevelSmoother::binaryExponent (float x) noexcept
-{
-    // frexp's exponent, read from the bits for every normal number.
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    const auto biased = static_cast<int> ((bits >> 23) & 0xffu);
-    if (biased != 0 && biased != 0xff)
-        return biased - 126;
-
-    int exponent = 0;
-    std::frexp (x, &exponent);
-    return exponent;
-}
-
-double LowLevelSmoother::ditherWith (double x, std::uint32_t s) noexcept
-{
-    const auto exponent = binaryExponent ((float) x);
-
-    // 2^(exponent + 62), built in the bits (exponent + 62 lies in 62 - 149 .. 62 + 128, always a normal double).
-    const auto power = static_cast<std::uint64_t> (exponent + 62 + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &power, sizeof (scale));
-
-    // A dither about 145 dB under the sample's own magnitude.
-    return x + scale * ((double) s - 2147483647.0) * 5.5e-36;
-}
-

@@ -12,11 +12,11 @@
     smoothed signal over the next 1000. Tiny inputs are replaced by
     anti-denormal noise and every output carries a dither far below the signal.
 
-    Each channel is worked in one pass. The only chain of steps that waits on
-    the sample before is the smoothed sample, and its choice of the smoothed
-    slope is taken with masks instead of branches: on a changing signal that
-    choice changes about every other sample, which no branch predictor
-    foresees. The scan of the six averages is worked as a tree of pairs,
+    Each channel is worked in one pass, two channels side by side in the same
+    pass. The only chain of steps that waits on the sample before is the
+    smoothed sample, and its choice of the smoothed slope is taken with masks
+    instead of branches: on a changing signal that choice changes about every
+    other sample, which no branch predictor foresees. The scan of the six averages is worked as a tree of pairs,
     three steps deep instead of five. Where the processor has AVX2 the same
     pass is compiled for it (its blends take one instruction); both kernels
     give the same bits. */
@@ -61,21 +61,17 @@ private:
         std::uint32_t dither = 0;
     };
 
-    using ChannelKernel = void (*) (ChannelState&, float*, int, double, double) noexcept;
+    using ChannelStates = std::array<ChannelState, maxChannels>;
+    using BlockKernel = void (*) (ChannelStates&, float* const*, int numChannels, int numSamples, double threshold,
+                                  double quietStep) noexcept;
 
-    template <typename Pick>
-    static void processChannelWith (ChannelState& state, float* samples, int numSamples, double threshold,
-                                    double quietStep) noexcept;
-    static void processChannelPortable (ChannelState&, float*, int, double, double) noexcept;
-    static void processChannelAvx2 (ChannelState&, float*, int, double, double) noexcept;
-    /** x plus the dither drawn from generator state s (already advanced for this sample). */
-    static double ditherWith (double x, std::uint32_t s) noexcept;
-    static int binaryExponent (float x) noexcept;
+    static void processPortable (ChannelStates&, float* const*, int, int, double, double) noexcept;
+    static void processAvx2 (ChannelStates&, float* const*, int, int, double, double) noexcept;
 
     double sampleRate = 44100.0;
-    std::array<ChannelState, maxChannels> channels {};
+    ChannelStates channels {};
     float level = 0.0f;
-    ChannelKernel channelKernel = nullptr;
+    BlockKernel blockKernel = nullptr;
 
     JUCE_LEAK_DETECTOR (LowLevelSmoother)
 };

@@ -224,6 +224,56 @@ TEST (LowLevelSmoother, EveryKernelGivesTheSameBits)
             ASSERT_EQ (portable.getSample (channel, i), avx2.getSample (channel, i)) << "channel " << channel << ", sample " << i;
 }
 
+namespace
+{
+    /** A fresh smoother (seeded from the runtime's generator as it stands) run over the buffer in blocks. */
+    void smoothInBlocks (juce::AudioBuffer<float>& buffer, LowLevelSmoother::Kernel kernel, int blockSize)
+    {
+        auto smoother = preparedSmoother();
+        ASSERT_TRUE (smoother.useKernel (kernel));
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            juce::jmin (blockSize, buffer.getNumSamples() - start));
+            smoother.process (block);
+        }
+    }
+}
+
+TEST (LowLevelSmoother, StereoGivesEachChannelTheBitsItGetsAlone)
+{
+    // Two channels are worked side by side in one pass: each must come out as
+    // a one-channel smoother with the same dither seed makes it.
+    const auto input = mixedInput (2, 16384);
+    constexpr int blockSize = 100;
+
+    for (auto kernel : { LowLevelSmoother::Kernel::portable, LowLevelSmoother::Kernel::avx2 })
+    {
+        if (! LowLevelSmoother::canRun (kernel))
+            continue;
+
+        SCOPED_TRACE (kernel == LowLevelSmoother::Kernel::avx2 ? "AVX2" : "portable");
+        auto stereo = input;
+        std::srand (9);
+        smoothInBlocks (stereo, kernel, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            // The resets seed the channels in turn: skipping `channel` draws
+            // gives the first channel the seed the stereo smoother's channel has.
+            juce::AudioBuffer<float> mono (1, input.getNumSamples());
+            mono.copyFrom (0, 0, input, channel, 0, input.getNumSamples());
+            std::srand (9);
+            for (int skipped = 0; skipped < channel; ++skipped)
+                std::rand();
+            smoothInBlocks (mono, kernel, blockSize);
+
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (stereo.getSample (channel, i), mono.getSample (0, i)) << "channel " << channel << ", sample " << i;
+        }
+    }
+}
+
 TEST (LowLevelSmoother, ThresholdIsTheLevelToTheNinth)
 {
     auto smoother = preparedSmoother();
