@@ -42,6 +42,7 @@ GAIN_DRAWS = 3                 # each stretch of DI is rendered at this many gai
 TOP_GAIN = 0.75                # the knob's last quarter, where high-gain players live
 SOFT_PEAK_DB = -40.0           # the softest playing the training covers (peak, dBFS)
 LOUD_PEAK_DB = -12.0           # from here to full scale counts as loud playing
+TOP_PEAK_DB = -3.0             # from here to full scale is drawn as often as the rest of the loud range
 REPORT_GAINS = [0.0, 0.25, 0.5, 0.75, 1.0]
 # What the last fine-tuning found, for the report (`write_report`).
 FINE_TUNE_OUTCOME = [
@@ -115,11 +116,11 @@ def loss_per_example(prediction, target):
 
 def training_loss(prediction, target, reference=None):
     """The mean loss over the batch; with a reference (the committed model's
-    loss on each example), the mean of the ratios to it, so that the examples
-    the committed model plays best weigh most: a replacement must not be worse
-    anywhere."""
+    loss on each example), the mean of the squared ratios to it, so that the
+    examples the committed model plays best, and those where the network is
+    furthest behind it, weigh most: a replacement must not be worse anywhere."""
     losses = loss_per_example(prediction, target)
-    return torch.mean(losses if reference is None else losses / reference)
+    return torch.mean(losses if reference is None else (losses / reference) ** 2)
 
 
 @torch.no_grad()
@@ -156,10 +157,14 @@ def draw_gain(rng):
 
 def draw_peak_db(rng):
     """The peak level each chunk is played at: half of them loud (the top
-    12 dB, up to full scale, louder than much of the DI as played), the
-    other half soft, down to -40 dBFS; uniform in decibels within each."""
-    if rng.random() < 0.5:
-        return rng.uniform(LOUD_PEAK_DB, 0.0)
+    12 dB, up to full scale, louder than much of the DI as played; half of
+    those within 3 dB of full scale, where fine-tuning lost most), the other
+    half soft, down to -40 dBFS; uniform in decibels within each."""
+    u = rng.random()
+    if u < 0.25:
+        return rng.uniform(TOP_PEAK_DB, 0.0)
+    if u < 0.5:
+        return rng.uniform(LOUD_PEAK_DB, TOP_PEAK_DB)
     return rng.uniform(SOFT_PEAK_DB, LOUD_PEAK_DB)
 
 
@@ -189,7 +194,7 @@ def gain_track(rng):
 def make_training_set(amp, seed):
     """Cached under /tmp: rendering it takes minutes, and a resumed run
     needs exactly the same set."""
-    cache = f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}-peaks.npz"
+    cache = f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}-peaks-top.npz"
     if os.path.exists(cache):
         data = np.load(cache)
         return tuple(torch.tensor(data[k]) for k in ("x", "g", "t"))
@@ -284,12 +289,15 @@ def save_atomically(obj, path):
 # Fine-tuning chooses its checkpoint on cases laid out as the tables of
 # `evaluate.py` (every level and gain, both generators), but on seeds of
 # their own, so that the held-out tables stay unseen.
-FINE_TUNE_VALIDATION_SEEDS = {"corpus": 3, "riff": 6}
+# Three seeds each: on one seed a choice that loses nowhere still lost a few
+# held-out cases.
+FINE_TUNE_VALIDATION_SEEDS = {"corpus": (3, 4, 5), "riff": (6, 7, 8)}
 
 
 def fine_tune_validation(amp):
     import evaluate as ev
-    rows = [ev.cases(amp, generator, seed) for generator, seed in FINE_TUNE_VALIDATION_SEEDS.items()]
+    rows = [ev.cases(amp, generator, seed) for generator, seeds in FINE_TUNE_VALIDATION_SEEDS.items()
+            for seed in seeds]
     return tuple(torch.cat([r[k] for r in rows]) for k in range(3))
 
 
@@ -578,8 +586,14 @@ def export(names, held_out_seconds=HELD_OUT_SECONDS):
     write_test_vector()
 
 
+def seed_list(generator):
+    return " and ".join(", ".join(str(seed) for seed in FINE_TUNE_VALIDATION_SEEDS[generator]).rsplit(", ", 1))
+
+
 def write_report(rows, held_out_seconds):
+    import evaluate as ev
     gains = " | ".join(f"g = {g}" for g in REPORT_GAINS)
+    validation_cases = sum(map(len, FINE_TUNE_VALIDATION_SEEDS.values())) * len(ev.LEVELS_DB) * len(ev.GAINS)
     lines = [
         "# Preamp models: training report",
         "",
@@ -608,8 +622,8 @@ def write_report(rows, held_out_seconds):
         "window's mean (the plug-in's high-pass removes it), and a learning rate that rises",
         "over the first twentieth of the run and falls along a cosine. Every five minutes it",
         "scores a moving average of the weights on cases laid out as the tables below but from",
-        f"seeds of their own ({FINE_TUNE_VALIDATION_SEEDS['corpus']} for the training generator, {FINE_TUNE_VALIDATION_SEEDS['riff']} for the riff), and keeps the",
-        "average only where it is no worse than the committed model in any of those 40 cases.",
+        f"seeds of their own ({seed_list('corpus')} for the training generator, {seed_list('riff')} for the riff), and keeps",
+        f"the average only where it is no worse than the committed model in any of those {validation_cases} cases.",
         "A fine-tuned model is to replace a committed one only where it is no worse in every",
         "case of the tables below as well (`candidate.py NAME`).",
     ] + FINE_TUNE_OUTCOME + [
