@@ -271,7 +271,9 @@ def evaluate(net, x, g, t):
     """ESR per row (one row per gain setting) of the plug-in's signal against
     the reference amplifier's seen through the same high-pass (a fixed filter
     of the plug-in, not an error of the model)."""
-    prediction = plugin_output(net, x, g)
+    # Forty rows at a time: the network's activations for all the validation
+    # rows at once take gigabytes.
+    prediction = np.concatenate([plugin_output(net, x[i:i + 40], g[i:i + 40]) for i in range(0, len(x), 40)])
     target = high_pass(t.numpy())
     return [float(np.sum((target[i] - prediction[i]) ** 2) / (np.sum(target[i] ** 2) + 1e-30)) for i in range(len(x))]
 
