@@ -320,10 +320,7 @@ namespace
         const Lane doubleThreshold;
         Mask previousSumIsLoud = never();
     };
-}
 
-namespace
-{
     template <typename Pick, typename State>
     forcedinline void smoothChannel (State& state, float* samples, int numSamples, double threshold,
                                      double quietStep) noexcept
