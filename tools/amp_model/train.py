@@ -754,7 +754,7 @@ def main():
     t.add_argument("--minutes", type=float, default=60.0)
     t.add_argument("--resume", action="store_true")
     t.add_argument("--until", help="stop at this UTC time (HH:MM) at the latest")
-    t.add_argument("--fine-tune", action="store_true", help="start from the best checkpoint with a fresh optimiser")
+    t.add_argument("--fine-tune", action="store_true", help="start from the committed model (or --start-from) with a fresh optimiser")
     t.add_argument("--peak-lr", type=float, default=4e-3)
     t.add_argument("--final-lr", type=float, default=1e-4)
     t.add_argument("--start-from", help="fine-tune from this model text instead of the committed one")
