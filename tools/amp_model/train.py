@@ -51,7 +51,7 @@ FINE_TUNE_OUTCOME = [
     "0.79 of the committed model's; the worst case of FLAT 44.2 % to 10.5 %, of FLAT_PWR",
     "129 % to 36 %; at full gain a tenth of it or less at -36 dBFS) but lost 5 to 9 of the",
     "40 cases each, most of them at 0 dBFS. Continued with the relative loss (`--relative",
-    "--start-from`, 95 to 125 minutes, peak rate 1e-4 or 7e-5), FLAT_PWR lost no case of",
+    "--start-from`, about 100 minutes, peak rate 1e-4 or 7e-5), FLAT_PWR lost no case of",
     "its 120 validation cases (largest ratio 0.97, median 0.24) and brought the median case to",
     "0.43 of the committed model's ESR in the tables below (the worst case 129 % to 23.5 %),",
     "but still lost 4 of their 40 cases, all at 0 dBFS (corpus g = 0.75: 1.69 % against 1.30 %); the",
