@@ -42,7 +42,9 @@ GAIN_DRAWS = 3                 # each stretch of DI is rendered at this many gai
 TOP_GAIN = 0.75                # the knob's last quarter, where high-gain players live
 SOFT_PEAK_DB = -40.0           # the softest playing the training covers (peak, dBFS)
 LOUD_PEAK_DB = -12.0           # from here to full scale counts as loud playing
-TOP_PEAK_DB = -3.0             # from here to full scale is drawn as often as the rest of the loud range
+TOP_PEAK_DB = -3.0             # from here to full scale: where fine-tuning still loses cases
+TOP_PEAK_SHARE = 0.4           # the share of chunks played there
+LOUD_PEAK_SHARE = 0.2          # the share in the rest of the loud range; the others are soft
 REPORT_GAINS = [0.0, 0.25, 0.5, 0.75, 1.0]
 # What the last fine-tuning found, for the report (`write_report`).
 FINE_TUNE_OUTCOME = [
@@ -158,14 +160,14 @@ def draw_gain(rng):
 
 
 def draw_peak_db(rng):
-    """The peak level each chunk is played at: half of them loud (the top
-    12 dB, up to full scale, louder than much of the DI as played; half of
-    those within 3 dB of full scale, where fine-tuning lost most), the other
-    half soft, down to -40 dBFS; uniform in decibels within each."""
+    """The peak level each chunk is played at: most of the loud ones (the
+    top 12 dB, louder than much of the DI as played) within 3 dB of full
+    scale, where every fine-tuning so far lost its few cases; the rest soft,
+    down to -40 dBFS; uniform in decibels within each range."""
     u = rng.random()
-    if u < 0.25:
+    if u < TOP_PEAK_SHARE:
         return rng.uniform(TOP_PEAK_DB, 0.0)
-    if u < 0.5:
+    if u < TOP_PEAK_SHARE + LOUD_PEAK_SHARE:
         return rng.uniform(LOUD_PEAK_DB, TOP_PEAK_DB)
     return rng.uniform(SOFT_PEAK_DB, LOUD_PEAK_DB)
 
@@ -196,7 +198,8 @@ def gain_track(rng):
 def make_training_set(amp, seed):
     """Cached under /tmp: rendering it takes minutes, and a resumed run
     needs exactly the same set."""
-    cache = f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}-peaks-top.npz"
+    cache = (f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}"
+             f"-top{TOP_PEAK_SHARE:g}-loud{LOUD_PEAK_SHARE:g}.npz")
     if os.path.exists(cache):
         data = np.load(cache)
         return tuple(torch.tensor(data[k]) for k in ("x", "g", "t"))
@@ -620,8 +623,8 @@ def write_report(rows, held_out_seconds):
         "For the top of the gain range and soft playing, `train.py train NAME --fine-tune`",
         f"continues from the committed model on a set rendered at {GAIN_DRAWS} gains per second (half of the",
         "draws in the knob's last quarter, now and then exactly 0 or full), each second played",
-        f"at a drawn peak level (half of them within the loudest {-LOUD_PEAK_DB:.0f} dB up to full scale, half of",
-        f"those within {-TOP_PEAK_DB:.0f} dB of it; half down to {SOFT_PEAK_DB:.0f} dBFS), with the chunks drawn so that the knob's",
+        f"at a drawn peak level ({TOP_PEAK_SHARE:.0%} within {-TOP_PEAK_DB:.0f} dB of full scale, {LOUD_PEAK_SHARE:.0%} in the rest of the loudest",
+        f"{-LOUD_PEAK_DB:.0f} dB, the others down to {SOFT_PEAK_DB:.0f} dBFS), with the chunks drawn so that the knob's",
         "last quarter is twice as dense as the rest, a loss that weighs each example by its own",
         "level and ignores each window's mean (the plug-in's high-pass removes it), and a",
         "learning rate that rises over the first twentieth of the run and falls along a",
