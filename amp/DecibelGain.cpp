@@ -29,11 +29,20 @@ float peakMagnitude (const juce::AudioBuffer<float>& buffer, int channel, int nu
     if (numSamples > 32 || buffer.hasBeenCleared())
         return buffer.getMagnitude (channel, 0, numSamples);
 
+    // Four running peaks, so that the compares do not wait on each other
+    // (one running peak is a chain of dependent steps through the block). A
+    // NaN sample never raises a peak, as with one running peak.
     const auto* samples = buffer.getReadPointer (channel);
-    auto peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
-    return peak;
+    float peaks[4] {};
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            peaks[lane] = std::max (peaks[lane], std::abs (samples[i + lane]));
+
+    for (; i < numSamples; ++i)
+        peaks[0] = std::max (peaks[0], std::abs (samples[i]));
+
+    return std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
 }
 
 void applyGainDecibels (const juce::dsp::AudioBlock<float>& block, float decibels) noexcept

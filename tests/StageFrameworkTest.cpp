@@ -7,6 +7,8 @@
 #include "StageTestSupport.h"
 #include "Transposer.h"
 
+#include <limits>
+
 namespace
 {
     juce::AudioBuffer<float> ones (int channels, int samples)
@@ -66,6 +68,25 @@ TEST (DecibelGain, FixedGainMultipliesEveryChannelOrSilences)
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_NEAR (buffer.getSample (channel, 2), c.factor, 1e-6f) << c.db;
     }
+}
+
+TEST (DecibelGain, PeakOfAShortBlockIsTheLargestMagnitudeWhereverItLies)
+{
+    // Every length of the short blocks' own loop (longer ones go to JUCE),
+    // the peak at every position (negative, among smaller samples), and a
+    // NaN beside it, which never raises the peak.
+    for (int length = 1; length <= 32; ++length)
+        for (int position = 0; position < length; ++position)
+        {
+            juce::AudioBuffer<float> buffer (1, length);
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (0, i, 0.25f * (float) ((i % 3) - 1));
+            buffer.setSample (0, position, -0.75f);
+            if (length > 1)
+                buffer.setSample (0, (position + 1) % length, std::numeric_limits<float>::quiet_NaN());
+
+            EXPECT_EQ (peakMagnitude (buffer, 0, length), 0.75f) << "length " << length << ", peak at " << position;
+        }
 }
 
 TEST (ConnectedParameter, ReportsAChangeOnlyWhenTheValueDiffersFromTheLastApplied)
