@@ -195,22 +195,23 @@ def gain_track(rng):
     return track
 
 
-def make_training_set(amp, seed):
+def make_training_set(amp, seed, di_seconds=TRAIN_SECONDS):
     """Cached under /tmp: rendering it takes minutes, and a resumed run
     needs exactly the same set."""
     cache = (f"/tmp/kestrovan-training-{amp.name}-{seed}-{GAIN_DRAWS}"
-             f"-top{TOP_PEAK_SHARE:g}-loud{LOUD_PEAK_SHARE:g}.npz")
+             f"-top{TOP_PEAK_SHARE:g}-loud{LOUD_PEAK_SHARE:g}"
+             + ("" if di_seconds == TRAIN_SECONDS else f"-di{di_seconds:g}") + ".npz")
     if os.path.exists(cache):
         data = np.load(cache)
         return tuple(torch.tensor(data[k]) for k in ("x", "g", "t"))
-    x, g, t = render_training_set(amp, seed)
+    x, g, t = render_training_set(amp, seed, di_seconds)
     np.savez(cache + ".tmp.npz", x=x.numpy(), g=g.numpy(), t=t.numpy())
     os.replace(cache + ".tmp.npz", cache)
     return x, g, t
 
 
-def render_training_set(amp, seed):
-    di = make_di(TRAIN_SEED, TRAIN_SECONDS)
+def render_training_set(amp, seed, di_seconds):
+    di = make_di(TRAIN_SEED, di_seconds)
     rng = np.random.default_rng(seed)
     xs, gs, ts = [], [], []
     starts = range(CONTEXT, len(di) - CHUNK + 1, CHUNK)
@@ -363,12 +364,12 @@ def update_average(average, net):
 
 
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
-          start_from=None, relative=False):
+          start_from=None, relative=False, di_seconds=TRAIN_SECONDS):
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
     amp = ReferenceAmp(name)
-    x, g, t = make_training_set(amp, seed=100 + list(MODELS).index(name))
+    x, g, t = make_training_set(amp, seed=100 + list(MODELS).index(name), di_seconds=di_seconds)
     validation = ValidationScore(name, amp, fine_tune)
     print(f"{name}: {len(x)} chunks of {CHUNK} samples", flush=True)
 
@@ -763,6 +764,8 @@ def main():
     t.add_argument("--start-from", help="fine-tune from this model text instead of the committed one")
     t.add_argument("--relative", action="store_true",
                    help="weigh each chunk's loss by the committed model's loss on it")
+    t.add_argument("--di-seconds", type=float, default=TRAIN_SECONDS,
+                   help="seconds of the training generator's DI to render the set from (more: fewer passes over each)")
     e = sub.add_parser("export")
     e.add_argument("names", nargs="*", default=list(MODELS))
     e.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
@@ -772,7 +775,7 @@ def main():
     args = parser.parse_args()
     if args.command == "train":
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
-              args.start_from, args.relative)
+              args.start_from, args.relative, args.di_seconds)
     elif args.command == "export-one":
         export_model(args.name, args.held_out_seconds)
     else:
