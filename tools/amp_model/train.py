@@ -113,6 +113,22 @@ def chunk_probabilities(g):
     return p / p.sum()
 
 
+SUSTAINED_CREST_DB = 6.0       # a chunk whose peak is this close to its RMS is a held tone or sweep
+SUSTAINED_DRAWS = 4.0          # how many times as often the loud ones are drawn by the relative loss
+
+
+def relative_probabilities(x):
+    """How often each chunk is drawn under the relative loss: evenly, but the
+    loud sustained ones (sine sweeps, held tones: under a twentieth of the set)
+    four times as often. Every fine-tuning lost on unseen sweeps at full scale
+    while it won on playing at that level."""
+    peak = x.abs().amax(dim=-1)
+    rms = torch.sqrt(torch.mean(x ** 2, dim=-1)) + 1e-12
+    sustained = (peak < rms * 10 ** (SUSTAINED_CREST_DB / 20)) & (peak > 10 ** (LOUD_PEAK_DB / 20))
+    p = np.where(sustained.numpy(), SUSTAINED_DRAWS, 1.0)
+    return p / p.sum()
+
+
 def loss_per_example(prediction, target):
     return (esr_per_example(prediction, target)
             + 0.25 * esr_per_example(pre_emphasis(prediction), pre_emphasis(target)))
@@ -419,9 +435,9 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         stop = time.time() + ((hours * 60 + mins) - (now.tm_hour * 60 + now.tm_min)) * 60 - now.tm_sec
         budget = min(budget, elapsed + stop - time.time())
     rng = np.random.default_rng(step)
-    # A relative loss weighs the chunks itself; drawing some more often on top
-    # of it would starve the rest again.
-    probabilities = None if relative else chunk_probabilities(g)
+    # A relative loss weighs the chunks itself; drawing the top of the knob
+    # more often on top of it would starve the rest again.
+    probabilities = relative_probabilities(x) if relative else chunk_probabilities(g)
     started = time.time() - elapsed
     last_check = time.time()
     while time.time() - started < budget:
@@ -634,7 +650,8 @@ def write_report(rows, held_out_seconds):
         "learning rate that rises over the first twentieth of the run and falls along a",
         "cosine. With `--relative` each chunk's loss is divided by the committed model's loss",
         "on it and the batch takes the mean of the squared ratios (the chunks then drawn",
-        "evenly); `--start-from FILE` continues from another model text. Every five minutes it",
+        f"evenly, but loud sweeps and held tones {SUSTAINED_DRAWS:.0f} times as often); `--start-from FILE` continues",
+        "from another model text. Every five minutes it",
         "scores a moving average of the weights on cases laid out as the tables below but from",
         f"seeds of their own ({seed_list('corpus')} for the training generator, {seed_list('riff')} for the riff), and keeps",
         f"the average only where it is no worse than the committed model in any of those {validation_cases} cases.",
