@@ -49,15 +49,23 @@ REPORT_GAINS = [0.0, 0.25, 0.5, 0.75, 1.0]
 # What the last fine-tuning found, for the report (`write_report`).
 FINE_TUNE_OUTCOME = [
     "A first fine-tuning (65 minutes at a peak rate of 1e-4, the plain loss, chosen on one",
-    "seed per generator) won most cases of the tables below (the median case's ESR 0.34 to",
-    "0.79 of the committed model's; the worst case of FLAT 44.2 % to 10.5 %, of FLAT_PWR",
-    "129 % to 36 %; at full gain a tenth of it or less at -36 dBFS) but lost 5 to 9 of the",
-    "40 cases each, most of them at 0 dBFS. Continued with the relative loss (`--relative",
-    "--start-from`, about 100 minutes, peak rate 1e-4 or 7e-5), FLAT_PWR lost no case of",
-    "its 120 validation cases (largest ratio 0.97, median 0.24) and brought the median case to",
-    "0.43 of the committed model's ESR in the tables below (the worst case 129 % to 23.5 %),",
-    "but still lost 4 of their 40 cases, all at 0 dBFS (corpus g = 0.75: 1.69 % against 1.30 %); the",
-    "other three models kept losing 2 to 9 validation cases at 0 dBFS. None was replaced.",
+    "seed per generator) won most cases of the tables below but lost 5 to 9 of the 40 cases",
+    "each, most of them at 0 dBFS. Continued with the relative loss (`--relative",
+    "--start-from`, about 100 minutes, peak rate 1e-4 or 7e-5, chosen on three seeds per",
+    "generator), FLAT_PWR lost none of its 120 validation cases but still lost 4 of the 40",
+    "cases below, all at 0 dBFS. The training generator's held-out clip at 0 dBFS is a sine",
+    "sweep, a kind of clip that none of those validation seeds had at full scale, and every",
+    "fine-tuning lost on unseen sweeps there (at g = 0.75 by a fifth or more) while it won on",
+    "playing. With two validation seeds whose loudest clips are sweeps (160 cases), loud",
+    "sweeps and held tones drawn four times as often, two fifths of the chunks within 3 dB of",
+    "full scale and a set rendered from 600 s of DI (`--di-seconds 600`), FLAT_PWR, continued",
+    "from the previous run's weights for 33 minutes at a peak rate of 4e-5, lost no case of",
+    "either: it replaced the committed FLAT_PWR (below, the earlier model in brackets; the",
+    "median case 0.43 of the earlier ESR, no case above 0.90 of it; the worst case 129 % to",
+    "27 %, at full gain -36 dBFS 1.55 % to 0.10 %). Its log follows the committed training's in",
+    "`logs/FLAT_PWR.log`; the step count restarts at the committed model's with each fine-tuning.",
+    "BOOST, BOOST_PWR and FLAT, after the same changes, still lost 2 to 11 of their 160",
+    "validation cases and were not replaced.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
