@@ -64,8 +64,9 @@ FINE_TUNE_OUTCOME = [
     "median case 0.43 of the earlier ESR, no case above 0.90 of it; the worst case 129 % to",
     "27 %, at full gain -36 dBFS 1.55 % to 0.10 %). Its log follows the committed training's in",
     "`logs/FLAT_PWR.log`; the step count restarts at the committed model's with each fine-tuning.",
-    "BOOST, BOOST_PWR and FLAT, after the same changes, still lost 2 to 11 of their 160",
-    "validation cases and were not replaced.",
+    "After the same changes FLAT still lost 3 of its 160 validation cases and BOOST 13;",
+    "BOOST_PWR lost none of them but 3 of the 40 cases below, each by a little (corpus -24",
+    "dBFS g = 0: 18.90 % against 18.71 %). None of the three was replaced.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
