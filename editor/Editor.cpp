@@ -1,6 +1,7 @@
 #include "Editor.h"
 
 #include "Processor.h"
+#include "X11EventQueueWake.h"
 
 Editor::Editor (Processor& p)
     : VontraLegacyUpdatedEditor (p, p.parameters),
@@ -76,6 +77,7 @@ void Editor::timerCallback()
     nudgeSizeOnce();
     updateMeters();
     finishMidiLearn();
+    X11EventQueueWake::wakeIfEventsWait (*this);
 }
 
 void Editor::updateTuner()

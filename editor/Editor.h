@@ -13,7 +13,8 @@ class Processor;
 /** The Kestrovan window: the maker's editor frame around the three amp
     panels and the sections bar, with a fixed aspect ratio, and a 30 Hz timer
     that brings the audio side to the screen (mono/stereo button, tuner,
-    level meters, the end of a MIDI learn). */
+    level meters, the end of a MIDI learn) and has the window system's
+    waiting events read. */
 class Editor : public VontraLegacyUpdatedEditor,
                public juce::Timer
 {

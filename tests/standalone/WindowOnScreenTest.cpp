@@ -3,6 +3,7 @@
 #include "VontraLegacyUpdatedProcessor.h"
 #include "VontraStandaloneFilterWindow.h"
 #include "WindowFrameExtents.h"
+#include "support/JucesEventQueue.h"
 #include "support/PrivateDisplay.h"
 #include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
@@ -185,6 +186,39 @@ TEST_F (WindowOnScreen, AWindowMadeSmallerByTheWindowManagerShowsAllOfTheEditor)
         EXPECT_EQ (window->getHeight(), height);
         expectStripAndEditorFillTheWindow (*window, c.muted);
     }
+}
+
+// An X call on the message thread (painting, a property read) may move events
+// that have arrived into Xlib's queue, where JUCE does not look until its
+// connection has something new: the window must take its new size all the same.
+TEST_F (WindowOnScreen, AWindowTakesTheWindowManagersSizeWhileTheEventsWaitInTheQueue)
+{
+    settings.setValue ("shouldMuteInput", true);
+    settings.setValue ("filterState", stateWithEditorWidth (1900));
+    auto window = openWindow();
+
+    const auto width = 1250;
+    const auto editorHeight = (int) (0.565f * (float) width);
+    askWindowManagerToResize (*window, width, editorHeight + (int) ((float) editorHeight * stripShare));
+
+    // The message loop does not run until the window manager has resized the window.
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto widthOnTheServer = [&]
+    {
+        Window root;
+        int x, y;
+        unsigned int w = 0, h, border, depth;
+        XGetGeometry (display, (Window) window->getWindowHandle(), &root, &x, &y, &w, &h, &border, &depth);
+        return (int) w;
+    };
+    for (int look = 0; look < 2000 && widthOnTheServer() != width; ++look)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (widthOnTheServer(), width) << "the window manager did not resize the window";
+    XCloseDisplay (display);
+
+    ASSERT_GT (JucesEventQueue::readArrivedEventsIntoTheQueue(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return window->getWidth() == width; }, 3000)) << window->getBounds().toString();
 }
 
 TEST_F (WindowOnScreen, TheSmallestWindowOpensAgainAtItsSize)
