@@ -679,8 +679,16 @@ TEST (AmpPanels, ArtworkIsDecodedAtTheSizeShownAndAgainAtANewSize)
     // Larger: decoded again at the new size (on a worker; the window takes it when done).
     rig.window().setSize (1600, 904);
     render (rig.window());
-    const auto cabShown = [&] { return getShownArtworkSize (getArtworkSize ("kestrovan_cab"), rig.cab().getLocalFloatBounds(), 1.0f); };
-    EXPECT_TRUE (waitUntil ([&] { return rig.cab().getBackgroundImage().getBounds().getBottomRight() == cabShown(); }));
+    // Each panel's artwork is decoded on its own: every one of them is waited for.
+    const auto allShownAtTheirSize = [&]
+    {
+        for (const auto& panel : panels)
+            if (panel.section->getBackgroundImage().getBounds().getBottomRight()
+                != getShownArtworkSize (getArtworkSize (panel.artwork), panel.section->getLocalFloatBounds(), 1.0f))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (waitUntil (allShownAtTheirSize, 10000));
     checkSizes();
 }
 
