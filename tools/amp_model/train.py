@@ -66,7 +66,16 @@ FINE_TUNE_OUTCOME = [
     "`logs/FLAT_PWR.log`; the step count restarts at the committed model's with each fine-tuning.",
     "After the same changes FLAT still lost 3 of its 160 validation cases and BOOST 13;",
     "BOOST_PWR lost none of them but 3 of the 40 cases below, each by a little (corpus -24",
-    "dBFS g = 0: 18.90 % against 18.71 %). None of the three was replaced.",
+    "dBFS g = 0: 18.90 % against 18.71 %). None of the three was replaced. Nine more runs",
+    "(up to 115 minutes, from the committed models or the best weights so far, peak rates",
+    "6e-6 to 4e-5): FLAT and BOOST stayed 3 to 37 of their 160 validation cases worse, and",
+    "every BOOST_PWR checkpoint that lost none of them lost one or two cases of the tables",
+    "below: corpus -24 dBFS g = 0 (the quiet low start of a sine sweep) and -12 dBFS g = 0.5",
+    "(its middle), by 0.4 to 3.5 % and 5 to 7 % of the ESR, each from an error between 50 and",
+    "200 Hz, where the models play more of the sweep than the amplifier does. With sweeps and",
+    "held tones drawn four times as often at every level instead of only when loud, one run",
+    "won the first case (18.56 % against 18.71 %), another did not (18.78 %); both lost the",
+    "second (0.63 % against 0.60 %). No model was replaced.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
@@ -123,17 +132,18 @@ def chunk_probabilities(g):
 
 
 SUSTAINED_CREST_DB = 6.0       # a chunk whose peak is this close to its RMS is a held tone or sweep
-SUSTAINED_DRAWS = 4.0          # how many times as often the loud ones are drawn by the relative loss
+SUSTAINED_DRAWS = 4.0          # how many times as often they are drawn by the relative loss
 
 
 def relative_probabilities(x):
     """How often each chunk is drawn under the relative loss: evenly, but the
-    loud sustained ones (sine sweeps, held tones: under a twentieth of the set)
-    four times as often. Every fine-tuning lost on unseen sweeps at full scale
-    while it won on playing at that level."""
+    sustained ones (sine sweeps, held tones) four times as often, at every
+    level. Every fine-tuning lost on unseen sweeps at full scale while it won on
+    playing at that level; drawn only when loud, the sweeps' quiet low start
+    (-24 dBFS, 40 to 200 Hz) was still lost."""
     peak = x.abs().amax(dim=-1)
     rms = torch.sqrt(torch.mean(x ** 2, dim=-1)) + 1e-12
-    sustained = (peak < rms * 10 ** (SUSTAINED_CREST_DB / 20)) & (peak > 10 ** (LOUD_PEAK_DB / 20))
+    sustained = peak < rms * 10 ** (SUSTAINED_CREST_DB / 20)
     p = np.where(sustained.numpy(), SUSTAINED_DRAWS, 1.0)
     return p / p.sum()
 
@@ -659,7 +669,7 @@ def write_report(rows, held_out_seconds):
         "learning rate that rises over the first twentieth of the run and falls along a",
         "cosine. With `--relative` each chunk's loss is divided by the committed model's loss",
         "on it and the batch takes the mean of the squared ratios (the chunks then drawn",
-        f"evenly, but loud sweeps and held tones {SUSTAINED_DRAWS:.0f} times as often); `--start-from FILE` continues",
+        f"evenly, but sweeps and held tones {SUSTAINED_DRAWS:.0f} times as often); `--start-from FILE` continues",
         "from another model text. Every five minutes it",
         "scores a moving average of the weights on cases laid out as the tables below but from",
         f"seeds of their own ({seed_list('corpus')} for the training generator, {seed_list('riff')} for the riff), and keeps",
