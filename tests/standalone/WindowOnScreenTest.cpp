@@ -218,6 +218,8 @@ TEST_F (WindowOnScreen, AWindowTakesTheWindowManagersSizeWhileTheEventsWaitInThe
     XCloseDisplay (display);
 
     ASSERT_GT (JucesEventQueue::readArrivedEventsIntoTheQueue(), 0);
+    // A short bound, unlike the others: given long enough, some later event of
+    // the window manager's would have JUCE read the queue all the same.
     EXPECT_TRUE (pumpUntil ([&] { return window->getWidth() == width; }, 3000)) << window->getBounds().toString();
 }
 
