@@ -9,11 +9,11 @@ void X11EventQueueWake::wakeIfEventsWait ([[maybe_unused]] juce::Component& show
 {
    #if JUCE_LINUX || JUCE_BSD
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     const auto window = (::Window) (juce::pointer_sized_uint) shownComponent.getWindowHandle();
-    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr || window == 0)
+    if (display == nullptr || window == 0)
         return;
 
-    auto* display = windowSystem->getDisplay();
     juce::XWindowSystemUtilities::ScopedXLock lock;
 
     // Only looks at the queue: no request goes to the server.
