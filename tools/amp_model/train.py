@@ -132,10 +132,10 @@ def chunk_probabilities(g):
 
 
 SUSTAINED_CREST_DB = 6.0       # a chunk whose peak is this close to its RMS is a held tone or sweep
-SUSTAINED_DRAWS = 4.0          # how many times as often they are drawn by the relative loss
+SUSTAINED_DRAWS = 4.0          # how many times as often they are drawn by the relative loss (default)
 
 
-def relative_probabilities(x):
+def relative_probabilities(x, sustained_draws=SUSTAINED_DRAWS):
     """How often each chunk is drawn under the relative loss: evenly, but the
     sustained ones (sine sweeps, held tones) four times as often, at every
     level. Every fine-tuning lost on unseen sweeps at full scale while it won on
@@ -144,13 +144,38 @@ def relative_probabilities(x):
     peak = x.abs().amax(dim=-1)
     rms = torch.sqrt(torch.mean(x ** 2, dim=-1)) + 1e-12
     sustained = peak < rms * 10 ** (SUSTAINED_CREST_DB / 20)
-    p = np.where(sustained.numpy(), SUSTAINED_DRAWS, 1.0)
+    p = np.where(sustained.numpy(), sustained_draws, 1.0)
     return p / p.sum()
 
 
+LOW_BAND_BOX = 120             # samples: two boxes this long pass 50 to 200 Hz and stop above 400 Hz
+low_band_weight = 0.0          # set by `train --low-band-weight`
+
+
+def low_band(v):
+    """The signal's low band, through two moving averages of LOW_BAND_BOX
+    samples (a triangle: -2 dB at 100 Hz, -8 dB at 200 Hz, nothing at 400 Hz)."""
+    box = torch.full((1, 1, LOW_BAND_BOX), 1.0 / LOW_BAND_BOX, dtype=v.dtype)
+    once = torch.nn.functional.conv1d(v.reshape(-1, 1, v.shape[-1]), box)
+    return torch.nn.functional.conv1d(once, box).reshape(*v.shape[:-1], -1)
+
+
+def low_band_error(prediction, target):
+    """The low band of the error against the example's whole energy: every
+    fine-tuning lost unseen sweeps between 50 and 200 Hz while it won above,
+    and the pre-emphasised term weighs that band least."""
+    error = torch.sum(without_mean(low_band(target - prediction)) ** 2, dim=-1)
+    energy = torch.sum(without_mean(target) ** 2, dim=-1)
+    floor = 1e-3 * torch.mean(energy).detach() + 1e-9
+    return error / (energy + floor)
+
+
 def loss_per_example(prediction, target):
-    return (esr_per_example(prediction, target)
+    loss = (esr_per_example(prediction, target)
             + 0.25 * esr_per_example(pre_emphasis(prediction), pre_emphasis(target)))
+    if low_band_weight > 0.0:
+        loss = loss + low_band_weight * low_band_error(prediction, target)
+    return loss
 
 
 def training_loss(prediction, target, reference=None):
@@ -402,7 +427,10 @@ def update_average(average, net):
 
 
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
-          start_from=None, relative=False, di_seconds=TRAIN_SECONDS):
+          start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
+          sustained_draws=SUSTAINED_DRAWS):
+    global low_band_weight
+    low_band_weight = low_band
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
@@ -456,7 +484,7 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
     rng = np.random.default_rng(step)
     # A relative loss weighs the chunks itself; drawing the top of the knob
     # more often on top of it would starve the rest again.
-    probabilities = relative_probabilities(x) if relative else chunk_probabilities(g)
+    probabilities = relative_probabilities(x, sustained_draws) if relative else chunk_probabilities(g)
     started = time.time() - elapsed
     last_check = time.time()
     while time.time() - started < budget:
@@ -805,6 +833,10 @@ def main():
                    help="weigh each chunk's loss by the committed model's loss on it")
     t.add_argument("--di-seconds", type=float, default=TRAIN_SECONDS,
                    help="seconds of the training generator's DI to render the set from (more: fewer passes over each)")
+    t.add_argument("--low-band-weight", type=float, default=0.0,
+                   help="add the error's 50-200 Hz band, this many times, to the loss")
+    t.add_argument("--sustained-draws", type=float, default=SUSTAINED_DRAWS,
+                   help="under --relative, how many times as often sweeps and held tones are drawn")
     e = sub.add_parser("export")
     e.add_argument("names", nargs="*", default=list(MODELS))
     e.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
@@ -814,7 +846,7 @@ def main():
     args = parser.parse_args()
     if args.command == "train":
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
-              args.start_from, args.relative, args.di_seconds)
+              args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws)
     elif args.command == "export-one":
         export_model(args.name, args.held_out_seconds)
     else:
