@@ -207,17 +207,31 @@ namespace
     }
 
     /** One channel's smoothing as it runs through a block: the channel's
-        state held in registers, one sample at a time. */
+        state held in registers, one sample at a time.
+
+        While the hold passes the input unchanged, nothing of the smoothed
+        signal is heard, and during playing the hold is renewed with almost
+        every cycle of a note. So the smoothed signal is followed only from
+        500 samples before the blend can begin (the hold below warmUpHold),
+        picking up from the last input with no slopes behind it. Over those
+        samples it forgets where it started: a smoothed sample takes the part
+        1 - Z of any offset common to the samples before it (Z, the smoothing
+        factor, stays above 0.37 until the blend begins, and an input above
+        the threshold starts it afresh), so by the first blended sample what
+        is left of the start lies far below the last place of a double and
+        the output is the one of a smoothed signal followed throughout. */
     template <typename Pick>
     class SmoothingRun
     {
     public:
+        static constexpr double warmUpHold = 1.5;
+
         template <typename State>
         SmoothingRun (const State& state, double thresholdToUse, double quietStepToUse) noexcept
             : h1 (state.slopes[0]), h2 (state.slopes[1]), h3 (state.slopes[2]), h4 (state.slopes[3]),
-              h5 (state.slopes[4]), current (lane (state.current)), dither (state.dither), smoothing (state.smoothing),
-              hold (state.hold), threshold (thresholdToUse), quietStep (quietStepToUse),
-              doubleThreshold (lane (2.0 * thresholdToUse))
+              h5 (state.slopes[4]), current (lane (state.current)), lastInput (state.current), dither (state.dither),
+              smoothing (state.smoothing), hold (state.hold), threshold (thresholdToUse), quietStep (quietStepToUse),
+              doubleThreshold (lane (2.0 * thresholdToUse)), following (state.hold < warmUpHold)
         {
         }
 
@@ -251,6 +265,47 @@ namespace
                 smoothing += quietStep * std::abs (x);
             }
 
+            if (hold < warmUpHold)
+            {
+                if (! following)
+                    startFollowing();
+                smooth (x);
+            }
+            following = hold < warmUpHold;
+            lastInput = x;
+
+            // The hold's blend and the dither.
+            if (hold < 1.0)
+                x = (1.0 - hold) * valueOf (current) + hold * x;
+
+            return (float) ditherWith (x, dither);
+        }
+
+        /** The state to carry into the next block (the sixth slope is never
+            read again). While the smoothed signal is not followed, the last
+            input stands in its place. */
+        template <typename State>
+        void store (State& state) const noexcept
+        {
+            state.slopes = { h1, h2, h3, h4, h5, 0.0 };
+            state.current = following ? valueOf (current) : lastInput;
+            state.dither = dither;
+            state.smoothing = smoothing;
+            state.hold = hold;
+        }
+
+    private:
+        /** The smoothed signal picks up from the last input, with no slopes behind it. */
+        forcedinline void startFollowing() noexcept
+        {
+            current = lane (lastInput);
+            h1 = h2 = h3 = h4 = h5 = 0.0;
+            previousSumIsLoud = never();
+        }
+
+        /** The next smoothed sample. */
+        forcedinline void smooth (double x) noexcept
+        {
             // The averages of the newest 1 to 6 slopes, the newest being x - x1:
             // the input and the older slopes are summed first, so that the
             // previous sample enters each average in one subtraction. The
@@ -291,34 +346,18 @@ namespace
             h3 = h2;
             h2 = h1;
             h1 = valueOf (candidates[0]);
-
-            // The hold's blend and the dither.
-            if (hold < 1.0)
-                x = (1.0 - hold) * valueOf (current) + hold * x;
-
-            return (float) ditherWith (x, dither);
         }
 
-        /** The state to carry into the next block (the sixth slope is never read again). */
-        template <typename State>
-        void store (State& state) const noexcept
-        {
-            state.slopes = { h1, h2, h3, h4, h5, 0.0 };
-            state.current = valueOf (current);
-            state.dither = dither;
-            state.smoothing = smoothing;
-            state.hold = hold;
-        }
-
-    private:
         // The newest five slopes of the history.
         double h1, h2, h3, h4, h5;
         Lane current;
+        double lastInput;
         std::uint32_t dither;
         double smoothing, hold;
         const double threshold, quietStep;
         const Lane doubleThreshold;
         Mask previousSumIsLoud = never();
+        bool following;
     };
 
     template <typename Pick, typename State>

@@ -12,6 +12,10 @@
     smoothed signal over the next 1000. Tiny inputs are replaced by
     anti-denormal noise and every output carries a dither far below the signal.
 
+    While the hold passes the input, the smoothed signal goes unheard; it is
+    then not followed, and taken up again 500 samples before the blend, time
+    enough to forget where it started: the output stays the same.
+
     Each channel is worked in one pass, two channels side by side in the same
     pass. The only chain of steps that waits on the sample before is the
     smoothed sample, and its choice of the smoothed slope is taken with masks

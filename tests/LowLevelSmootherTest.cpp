@@ -143,6 +143,70 @@ namespace
     }
 }
 
+namespace
+{
+    /** Loud clicks at spacings around the hold's 1000 samples and its blend's
+        end, over noise and a slow tone below the threshold: the smoothed
+        signal is taken up again at every point of the hold and the blend. */
+    juce::AudioBuffer<float> clicksAtSpacings (int channels, int samples)
+    {
+        juce::AudioBuffer<float> input (channels, samples);
+        juce::Random random (8);
+        const int spacings[] = { 499, 501, 999, 1000, 1001, 1499, 1501, 1999, 2001, 3000 };
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0, next = 0, k = c; i < samples; ++i)
+            {
+                auto sample = 0.004f * (random.nextFloat() * 2.0f - 1.0f) + 0.02f * std::sin (0.003f * (float) i);
+                if (i == next)
+                {
+                    sample = 0.7f;
+                    next += spacings[k++ % 10];
+                }
+                input.setSample (c, i, sample);
+            }
+        return input;
+    }
+
+    /** Runs the smoother and the written-out rule over the input in blocks and
+        compares every sample. */
+    void expectTheWrittenOutRule (LowLevelSmoother::Kernel kernel, const juce::AudioBuffer<float>& input, float level,
+                                  int blockSize)
+    {
+        const auto channels = input.getNumChannels(), length = input.getNumSamples();
+        std::srand (77);
+        auto smoother = preparedSmoother();
+        smoother.setLevel (level);
+        ASSERT_TRUE (smoother.useKernel (kernel));
+
+        // The smoother's reset draws a seed for each of its two channels, twice.
+        std::srand (77);
+        WrittenOutSmoother reference[2];
+        for (int round = 0; round < 2; ++round)
+            for (auto& channel : reference)
+                channel.reset();
+
+        auto ours = input;
+        auto expected = input;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const auto count = juce::jmin (blockSize, length - start);
+            juce::AudioBuffer<float> block (ours.getArrayOfWritePointers(), channels, start, count);
+            smoother.process (block);
+            for (int channel = 0; channel < channels; ++channel)
+                reference[channel].process (expected.getWritePointer (channel) + start, count, std::pow ((double) level, 9.0));
+        }
+
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < length; ++i)
+            {
+                const auto a = ours.getSample (channel, i), b = expected.getSample (channel, i);
+                // Two units in the last place, or -180 dBFS where the smoothed signal is tiny.
+                ASSERT_LE (std::abs (a - b), 2.5e-7f * std::max (std::abs (a), std::abs (b)) + 1.0e-9f)
+                    << "channel " << channel << ", sample " << i << ": " << a << " against " << b;
+            }
+    }
+}
+
 TEST (LowLevelSmoother, MatchesTheWrittenOutRuleToFloatRounding)
 {
     // Mono and stereo, thresholds from -81 to -6 dBFS (levels 0.35 to 0.925),
@@ -161,40 +225,8 @@ TEST (LowLevelSmoother, MatchesTheWrittenOutRuleToFloatRounding)
         {
             SCOPED_TRACE (::testing::Message() << (kernel == LowLevelSmoother::Kernel::avx2 ? "AVX2" : "portable") << ", "
                                                << c.channels << " channels, level " << c.level << ", blocks of " << c.blockSize);
-            const auto input = mixedInput (c.channels, length);
-
-            std::srand (77);
-            auto smoother = preparedSmoother();
-            smoother.setLevel (c.level);
-            ASSERT_TRUE (smoother.useKernel (kernel));
-
-            // The smoother's reset draws a seed for each of its two channels, twice.
-            std::srand (77);
-            WrittenOutSmoother reference[2];
-            for (int round = 0; round < 2; ++round)
-                for (auto& channel : reference)
-                    channel.reset();
-
-            auto ours = input;
-            auto expected = input;
-            for (int start = 0; start < length; start += c.blockSize)
-            {
-                const auto count = juce::jmin (c.blockSize, length - start);
-                juce::AudioBuffer<float> block (ours.getArrayOfWritePointers(), c.channels, start, count);
-                smoother.process (block);
-                for (int channel = 0; channel < c.channels; ++channel)
-                    reference[channel].process (expected.getWritePointer (channel) + start, count,
-                                                std::pow ((double) c.level, 9.0));
-            }
-
-            for (int channel = 0; channel < c.channels; ++channel)
-                for (int i = 0; i < length; ++i)
-                {
-                    const auto a = ours.getSample (channel, i), b = expected.getSample (channel, i);
-                    // Two units in the last place, or -180 dBFS where the smoothed signal is tiny.
-                    ASSERT_LE (std::abs (a - b), 2.5e-7f * std::max (std::abs (a), std::abs (b)) + 1.0e-9f)
-                        << "channel " << channel << ", sample " << i << ": " << a << " against " << b;
-                }
+            expectTheWrittenOutRule (kernel, mixedInput (c.channels, length), c.level, c.blockSize);
+            expectTheWrittenOutRule (kernel, clicksAtSpacings (c.channels, length), c.level, c.blockSize);
         }
     }
 }
