@@ -150,12 +150,14 @@ def relative_probabilities(x, sustained_draws=SUSTAINED_DRAWS):
 
 LOW_BAND_BOX = 120             # samples: two boxes this long pass 50 to 200 Hz and stop above 400 Hz
 low_band_weight = 0.0          # set by `train --low-band-weight`
+low_band_box = LOW_BAND_BOX    # set by `train --low-band-box`
 
 
 def low_band(v):
-    """The signal's low band, through two moving averages of LOW_BAND_BOX
-    samples (a triangle: -2 dB at 100 Hz, -8 dB at 200 Hz, nothing at 400 Hz)."""
-    box = torch.full((1, 1, LOW_BAND_BOX), 1.0 / LOW_BAND_BOX, dtype=v.dtype)
+    """The signal's low band, through two moving averages of low_band_box
+    samples (for 120: a triangle, -2 dB at 100 Hz, -8 dB at 200 Hz, nothing
+    at 400 Hz; a shorter box reaches higher)."""
+    box = torch.full((1, 1, low_band_box), 1.0 / low_band_box, dtype=v.dtype)
     once = torch.nn.functional.conv1d(v.reshape(-1, 1, v.shape[-1]), box)
     return torch.nn.functional.conv1d(once, box).reshape(*v.shape[:-1], -1)
 
@@ -428,9 +430,9 @@ def update_average(average, net):
 
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
           start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
-          sustained_draws=SUSTAINED_DRAWS):
-    global low_band_weight
-    low_band_weight = low_band
+          sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX):
+    global low_band_weight, low_band_box
+    low_band_weight, low_band_box = low_band, box
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
@@ -835,6 +837,8 @@ def main():
                    help="seconds of the training generator's DI to render the set from (more: fewer passes over each)")
     t.add_argument("--low-band-weight", type=float, default=0.0,
                    help="add the error's 50-200 Hz band, this many times, to the loss")
+    t.add_argument("--low-band-box", type=int, default=LOW_BAND_BOX,
+                   help="samples of each of the low band's two moving averages (shorter: a higher band)")
     t.add_argument("--sustained-draws", type=float, default=SUSTAINED_DRAWS,
                    help="under --relative, how many times as often sweeps and held tones are drawn")
     e = sub.add_parser("export")
@@ -846,7 +850,8 @@ def main():
     args = parser.parse_args()
     if args.command == "train":
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
-              args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws)
+              args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws,
+              args.low_band_box)
     elif args.command == "export-one":
         export_model(args.name, args.held_out_seconds)
     else:
