@@ -1,5 +1,7 @@
 #include "DesktopWindows.h"
 
+#include <algorithm>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,7 +60,29 @@ namespace
     }
 }
 
-std::vector<unsigned long> DesktopWindows::findWindows (const juce::String& title) const
+namespace
+{
+    /** The process that made the window, as its _NET_WM_PID property says (-1: not said). */
+    int getOwner (Display* display, Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long numItems = 0, bytesLeft = 0;
+        unsigned char* data = nullptr;
+        int owner = -1;
+
+        if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                                &type, &format, &numItems, &bytesLeft, &data) == Success && data != nullptr)
+        {
+            if (format == 32 && numItems == 1)
+                owner = (int) *reinterpret_cast<const long*> (data);
+            XFree (data);
+        }
+        return owner;
+    }
+}
+
+std::vector<unsigned long> DesktopWindows::findWindows (const juce::String& title, const std::vector<int>& owners) const
 {
     std::vector<unsigned long> found;
 
@@ -78,7 +102,8 @@ std::vector<unsigned long> DesktopWindows::findWindows (const juce::String& titl
 
         if (XGetWindowAttributes (display, children[i], &attributes) != 0
             && attributes.map_state == IsViewable
-            && getTitle (display, children[i]) == title)
+            && getTitle (display, children[i]) == title
+            && (owners.empty() || std::find (owners.begin(), owners.end(), getOwner (display, children[i])) != owners.end()))
             found.push_back (children[i]);
     }
 

@@ -15,8 +15,10 @@ public:
 
     bool isOpen() const { return display != nullptr; }
 
-    /** The visible top-level windows with this title. */
-    std::vector<unsigned long> findWindows (const juce::String& title) const;
+    /** The visible top-level windows with this title; with owners given, only
+        those whose process is one of them (tests running side by side share
+        the display, and their windows carry the same title). */
+    std::vector<unsigned long> findWindows (const juce::String& title, const std::vector<int>& owners = {}) const;
     std::optional<juce::Point<int>> getPosition (unsigned long window) const;
     std::optional<juce::Rectangle<int>> getBounds (unsigned long window) const;
     juce::Rectangle<int> getScreenBounds() const;

@@ -19,6 +19,7 @@ public:
     void kill();
 
     juce::String getLog() const { return log.loadFileAsString(); }
+    pid_t getPid() const { return pid; }
 
 private:
     pid_t pid = -1;

@@ -93,7 +93,15 @@ namespace
 
         std::unique_ptr<ProgramProcess> startProgram (const juce::String& logName)
         {
-            return std::make_unique<ProgramProcess> (juce::StringArray { programPath }, home.getHome().getChildFile (logName));
+            auto program = std::make_unique<ProgramProcess> (juce::StringArray { programPath }, home.getHome().getChildFile (logName));
+            startedPrograms.push_back ((int) program->getPid());
+            return program;
+        }
+
+        /** The windows of the programs this test started (other tests' windows may share the display). */
+        std::vector<unsigned long> programWindows() const
+        {
+            return windows.findWindows ("Kestrovan", startedPrograms);
         }
 
         /** Waits for the program's window and its JACK ports. */
@@ -102,7 +110,7 @@ namespace
             const auto ready = pollUntil ([&]
             {
                 return ! program.isRunning()
-                    || (windows.findWindows ("Kestrovan").size() == 1 && probe.portExists ("Kestrovan:out_1"));
+                    || (programWindows().size() == 1 && probe.portExists ("Kestrovan:out_1"));
             }, startTimeoutMs);
 
             ASSERT_TRUE (ready && program.isRunning()) << program.getLog();
@@ -115,7 +123,7 @@ namespace
         {
             pollUntil ([&]
             {
-                for (auto window : windows.findWindows ("Kestrovan"))
+                for (auto window : programWindows())
                     windows.requestClose (window);
 
                 return program.waitForExit (1000).has_value();
@@ -133,7 +141,7 @@ namespace
             std::optional<juce::Point<int>> found;
             EXPECT_TRUE (pollUntil ([&]
             {
-                const auto all = windows.findWindows ("Kestrovan");
+                const auto all = programWindows();
                 found = all.size() == 1 ? windows.getPosition (all.front()) : std::nullopt;
                 return found == position;
             }, startTimeoutMs)) << (found.has_value() ? found->toString() : juce::String ("no window"));
@@ -156,6 +164,7 @@ namespace
         JackServer jack { home.getHome().getChildFile ("jackd.log") };
         JackProbe probe { jack.name, startTimeoutMs };
         DesktopWindows windows;
+        std::vector<int> startedPrograms;
     };
 }
 
@@ -190,7 +199,7 @@ TEST_F (StandaloneProgram, RunsOnJackAndKeepsItsSettingsFromOneStartToTheNext)
     EXPECT_EQ (second->waitForExit (startTimeoutMs), std::optional<int> (0)) << second->getLog();
     EXPECT_TRUE (second->getLog().contains ("already running")) << second->getLog();
     EXPECT_TRUE (program->isRunning());
-    EXPECT_EQ (windows.findWindows ("Kestrovan").size(), 1u);
+    EXPECT_EQ (programWindows().size(), 1u);
 
     // A sine played into the program's input comes out of its output, processed but steady.
     ASSERT_TRUE (probe.connect ("Kestrovan:in_1", "Kestrovan:out_1"));
@@ -237,7 +246,7 @@ TEST_F (StandaloneProgram, FirstStartOpensCentredWithTheInputMutedAndStoresEvery
     std::optional<juce::Rectangle<int>> bounds;
     EXPECT_TRUE (pollUntil ([&]
     {
-        const auto all = windows.findWindows ("Kestrovan");
+        const auto all = programWindows();
         bounds = all.size() == 1 ? windows.getBounds (all.front()) : std::nullopt;
         return bounds.has_value() && bounds->getCentre().getDistanceFrom (screenCentre) <= 4;
     }, startTimeoutMs)) << (bounds.has_value() ? bounds->toString() : juce::String ("no window"));
@@ -299,7 +308,7 @@ TEST_F (StandaloneProgram, WithoutAnAudioDeviceItSaysSoAndStillRuns)
     auto program = startProgram ("no-device.log");
     setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
 
-    EXPECT_TRUE (pollUntil ([&] { return ! program->isRunning() || windows.findWindows ("Kestrovan").size() == 1; },
+    EXPECT_TRUE (pollUntil ([&] { return ! program->isRunning() || programWindows().size() == 1; },
                             startTimeoutMs));
     ASSERT_TRUE (program->isRunning()) << program->getLog();
 
