@@ -3,6 +3,7 @@
 
     /usr/bin/python3 tools/amp_model/train.py train FLAT --minutes 70 [--resume]
     /usr/bin/python3 tools/amp_model/train.py export [NAME ...]   # JSON models, report, test vector
+    /usr/bin/python3 tools/amp_model/train.py blend NAME A.pt B.pt --weight W   # W A + (1 - W) B as the best
 
 The network is an LSTM of 32 units on the input [x, g] followed by a dense
 layer to one output y; the plug-in plays x + y, so the network learns what the
@@ -143,13 +144,13 @@ def chunk_probabilities(g):
 
 
 SUSTAINED_CREST_DB = 6.0       # a chunk whose peak is this close to its RMS is a held tone or sweep
-SUSTAINED_DRAWS = 4.0          # how many times as often they are drawn by the relative loss (default)
+SUSTAINED_DRAWS = 4.0          # how many times as often the relative loss draws them, unless told
 
 
 def relative_probabilities(x, sustained_draws=SUSTAINED_DRAWS):
     """How often each chunk is drawn under the relative loss: evenly, but the
-    sustained ones (sine sweeps, held tones) four times as often, at every
-    level. Every fine-tuning lost on unseen sweeps at full scale while it won on
+    sustained ones (sine sweeps, held tones) sustained_draws times as often
+    (four unless told), at every level. Every fine-tuning lost on unseen sweeps at full scale while it won on
     playing at that level; drawn only when loud, the sweeps' quiet low start
     (-24 dBFS, 40 to 200 Hz) was still lost."""
     peak = x.abs().amax(dim=-1)
