@@ -490,10 +490,12 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
 
     budget = minutes * 60.0
     if until is not None:
-        # Stop at a wall-clock time (HH:MM, UTC today) if that comes first.
+        # Stop at a wall-clock time (HH:MM, UTC, the next one to come: after
+        # midnight it is tomorrow's) if that comes first.
         hours, mins = (int(v) for v in until.split(":"))
         now = time.gmtime()
-        stop = time.time() + ((hours * 60 + mins) - (now.tm_hour * 60 + now.tm_min)) * 60 - now.tm_sec
+        minutes_left = ((hours * 60 + mins) - (now.tm_hour * 60 + now.tm_min)) % (24 * 60)
+        stop = time.time() + minutes_left * 60 - now.tm_sec
         budget = min(budget, elapsed + stop - time.time())
     rng = np.random.default_rng(step)
     # A relative loss weighs the chunks itself; drawing the top of the knob
