@@ -231,39 +231,31 @@ namespace
             : h1 (state.slopes[0]), h2 (state.slopes[1]), h3 (state.slopes[2]), h4 (state.slopes[3]),
               h5 (state.slopes[4]), current (lane (state.current)), lastInput (state.current), dither (state.dither),
               smoothing (state.smoothing), hold (state.hold), threshold (thresholdToUse), quietStep (quietStepToUse),
-              doubleThreshold (lane (2.0 * thresholdToUse)), following (state.hold < warmUpHold)
+              doubleThreshold (lane (2.0 * thresholdToUse)), following (follows (state))
         {
+        }
+
+        /** Whether a channel in this state follows its smoothed signal. */
+        template <typename State>
+        static bool follows (const State& state) noexcept
+        {
+            return state.hold < warmUpHold;
         }
 
         forcedinline float next (float sample) noexcept
         {
-            constexpr auto denormalLimit = LowLevelSmoother::denormalLimit;
-            constexpr auto antiDenormalScale = LowLevelSmoother::antiDenormalScale;
-
             // What follows from the input alone: the anti-denormal noise, the
             // dither's generator, the smoothing factor and the hold.
-            auto x = (double) sample;
-            if (std::abs (x) < denormalLimit)
-                x = (double) dither * antiDenormalScale;
-
-            dither ^= dither << 13;
-            dither ^= dither >> 17;
-            dither ^= dither << 5;
+            auto x = inputOf (sample);
+            advanceDither();
 
             if (hold > 0.0)
                 hold -= 0.001;
 
             if (std::abs (x) > threshold)
-            {
-                smoothing = 1.0;
-                hold = 2.0;
-            }
+                restart();
             else
-            {
-                // + 0.001 |x| / T, with 0.001 / T worked out once per block (0 when T is 0).
-                smoothing *= 0.999;
-                smoothing += quietStep * std::abs (x);
-            }
+                smoothingStep (x);
 
             if (hold < warmUpHold)
             {
@@ -281,6 +273,47 @@ namespace
             return (float) ditherWith (x, dither);
         }
 
+        bool isFollowing() const noexcept { return following; }
+
+        /** While the smoothed signal is not followed: takes samples from
+            start on, as next() would, for as long as it stays unfollowed
+            after each of them, and gives the index of the first sample it
+            left for next(). Its loop holds little, so the smoothing factor
+            and the hold stay in registers from sample to sample. */
+        forcedinline int passHeld (float* samples, int start, int numSamples) noexcept
+        {
+            jassert (! following);
+            auto i = start;
+
+            for (; i < numSamples; ++i)
+            {
+                // Not following, the hold is at least warmUpHold, above 0.
+                const auto x = inputOf (samples[i]);
+                const auto isLoud = std::abs (x) > threshold;
+                const auto heldOn = hold - 0.001;
+                if (! isLoud && heldOn < warmUpHold)
+                    break;
+
+                advanceDither();
+
+                if (isLoud)
+                {
+                    restart();
+                }
+                else
+                {
+                    smoothingStep (x);
+                    hold = heldOn;
+                }
+
+                // The hold lies above 1: the input passes, with the dither.
+                lastInput = x;
+                samples[i] = (float) ditherWith (x, dither);
+            }
+
+            return i;
+        }
+
         /** The state to carry into the next block (the sixth slope is never
             read again). While the smoothed signal is not followed, the last
             input stands in its place. */
@@ -295,6 +328,36 @@ namespace
         }
 
     private:
+        /** The sample, or the anti-denormal noise in place of a tiny one. */
+        forcedinline double inputOf (float sample) const noexcept
+        {
+            const auto x = (double) sample;
+            return std::abs (x) < LowLevelSmoother::denormalLimit ? (double) dither * LowLevelSmoother::antiDenormalScale
+                                                                  : x;
+        }
+
+        forcedinline void advanceDither() noexcept
+        {
+            dither ^= dither << 13;
+            dither ^= dither >> 17;
+            dither ^= dither << 5;
+        }
+
+        /** An input above the threshold: the smoothing factor and the hold start afresh. */
+        forcedinline void restart() noexcept
+        {
+            smoothing = 1.0;
+            hold = 2.0;
+        }
+
+        /** An input at or below the threshold: + 0.001 |x| / T, with 0.001 / T
+            worked out once per block (0 when T is 0). */
+        forcedinline void smoothingStep (double x) noexcept
+        {
+            smoothing *= 0.999;
+            smoothing += quietStep * std::abs (x);
+        }
+
         /** The smoothed signal picks up from the last input, with no slopes behind it. */
         forcedinline void startFollowing() noexcept
         {
@@ -367,7 +430,13 @@ namespace
         SmoothingRun<Pick> run (state, threshold, quietStep);
 
         for (int i = 0; i < numSamples; ++i)
+        {
+            if (! run.isFollowing())
+                if ((i = run.passHeld (samples, i, numSamples)) == numSamples)
+                    break;
+
             samples[i] = run.next (samples[i]);
+        }
 
         run.store (state);
     }
@@ -395,10 +464,19 @@ namespace
     forcedinline void smoothBlock (States& states, float* const* samples, int numChannels, int numSamples,
                                    double threshold, double quietStep) noexcept
     {
-        if (numChannels == 2)
+        // Two channels that both follow their smoothed signals (quiet noise)
+        // run side by side, so that their chains overlap. Otherwise (while
+        // one plays) one channel after the other: the held stretches' loop
+        // keeps one channel's state in registers, which two channels side by
+        // side do not. Either way each channel gets the same bits.
+        if (numChannels == 2 && SmoothingRun<Pick>::follows (states[0]) && SmoothingRun<Pick>::follows (states[1]))
+        {
             smoothPair<Pick> (states[0], states[1], samples[0], samples[1], numSamples, threshold, quietStep);
-        else if (numChannels == 1)
-            smoothChannel<Pick> (states[0], samples[0], numSamples, threshold, quietStep);
+            return;
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            smoothChannel<Pick> (states[(size_t) channel], samples[channel], numSamples, threshold, quietStep);
     }
 }
 

@@ -274,8 +274,8 @@ namespace
 
 TEST (LowLevelSmoother, StereoGivesEachChannelTheBitsItGetsAlone)
 {
-    // Two channels are worked side by side in one pass: each must come out as
-    // a one-channel smoother with the same dither seed makes it.
+    // Each of two channels must come out as a one-channel smoother with the
+    // same dither seed makes it.
     const auto input = mixedInput (2, 16384);
     constexpr int blockSize = 100;
 
