@@ -16,11 +16,12 @@
     then not followed, and taken up again 500 samples before the blend, time
     enough to forget where it started: the output stays the same.
 
-    Each channel is worked in one pass, one channel after the other; the
-    stretches where the smoothed signal is not followed run in a loop of
-    their own, small enough to keep the channel's state in registers. The
-    only chain of steps that waits on the sample before is the smoothed
-    sample, and its choice of the smoothed slope is taken with masks
+    Each channel is worked in one pass; the stretches where the smoothed
+    signal is not followed run in a loop of their own, small enough to keep
+    the channel's state in registers. Two channels that both follow their
+    smoothed signals at the start of a block run side by side in one pass
+    instead, so that their chains overlap. The only chain of steps that
+    waits on the sample before is the smoothed sample, and its choice of the smoothed slope is taken with masks
     instead of branches: on a changing signal that choice changes about every
     other sample, which no branch predictor foresees. The scan of the six averages is worked as a tree of pairs,
     three steps deep instead of five. Where the processor has AVX2 the same
