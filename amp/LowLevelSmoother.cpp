@@ -432,8 +432,11 @@ namespace
         for (int i = 0; i < numSamples; ++i)
         {
             if (! run.isFollowing())
-                if ((i = run.passHeld (samples, i, numSamples)) == numSamples)
+            {
+                i = run.passHeld (samples, i, numSamples);
+                if (i == numSamples)
                     break;
+            }
 
             samples[i] = run.next (samples[i]);
         }
