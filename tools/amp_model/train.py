@@ -87,7 +87,15 @@ FINE_TUNE_OUTCOME = [
     "(closest: 0.997 of the earlier ESR, at corpus -12 dBFS g = 0.5 and 0 dBFS g = 0). It",
     "replaced the committed BOOST_PWR; its runs follow the committed training's in",
     "`logs/BOOST_PWR.log`. FLAT, fine-tuned with the same term, stayed 15 of its 160",
-    "validation cases worse. FLAT and BOOST were not replaced.",
+    "validation cases worse. FLAT and BOOST were not replaced. Six more runs with that term",
+    "from the best earlier FLAT and BOOST weights (about 40 minutes each, peak rates 8e-6 to",
+    "2e-5, three of them with sweeps and held tones drawn eight times as often and moving",
+    "averages of 80 samples) stayed 3 to 7 (FLAT) and 4 to 7 (BOOST) of the 160 validation",
+    "cases worse. The best earlier FLAT weights lose three cases, all of the riff at 0 dBFS",
+    "and a gain of 0.9 or 1 (by up to 8 %); their weighted averages with the committed FLAT",
+    "still lost one of them (by 3 % at half and half, 6 % at three quarters), and those of",
+    "the best earlier BOOST weights with the committed BOOST lost two or three cases of the",
+    "tables below (corpus -12 dBFS at g = 0.5 and 0.75).",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
