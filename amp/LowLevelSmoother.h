@@ -21,12 +21,13 @@
     the channel's state in registers. Two channels that both follow their
     smoothed signals at the start of a block run side by side in one pass
     instead, so that their chains overlap. The only chain of steps that
-    waits on the sample before is the smoothed sample, and its choice of the smoothed slope is taken with masks
-    instead of branches: on a changing signal that choice changes about every
-    other sample, which no branch predictor foresees. The scan of the six averages is worked as a tree of pairs,
-    three steps deep instead of five. Where the processor has AVX2 the same
-    pass is compiled for it (its blends take one instruction); both kernels
-    give the same bits. */
+    waits on the sample before is the smoothed sample, and its choice of the
+    smoothed slope is taken with masks instead of branches: on a changing
+    signal that choice changes about every other sample, which no branch
+    predictor foresees. The scan of the six averages is worked as a tree of
+    pairs, three steps deep instead of five. Where the processor has AVX2
+    the same pass is compiled for it (its blends take one instruction); both
+    kernels give the same bits. */
 class LowLevelSmoother
 {
 public:
