@@ -95,7 +95,9 @@ FINE_TUNE_OUTCOME = [
     "and a gain of 0.9 or 1 (by up to 8 %); their weighted averages with the committed FLAT",
     "still lost one of them (by 3 % at half and half, 6 % at three quarters), and those of",
     "the best earlier BOOST weights with the committed BOOST lost two or three cases of the",
-    "tables below (corpus -12 dBFS at g = 0.5 and 0.75).",
+    "tables below (corpus -12 dBFS at g = 0.5 and 0.75). Fine-tuning those averages of FLAT,",
+    "and its earlier weights with the plain loss (about 17 minutes at a peak rate of 5e-6 or",
+    "1e-5), left 2 to 6 validation cases worse.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
