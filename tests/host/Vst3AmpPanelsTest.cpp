@@ -97,10 +97,14 @@ TEST (Vst3AmpPanels, LedsAndSwitchesFollowTheHostAndMidi)
     ASSERT_NE (created, nullptr);
     HostWindow window (std::move (created));
     auto& editor = window.editor;
+    // The answer that ends the wait counts: a condition such as "the window
+    // holds still" asked once more could answer otherwise.
     auto waitFor = [&] (std::function<bool()> condition)
     {
-        for (int waited = 0; waited < 3000 && ! condition(); waited += 20)
+        for (int waited = 0; waited < 3000; waited += 20)
         {
+            if (condition())
+                return true;
             play ({});
             runMessages (20);
         }
@@ -132,9 +136,11 @@ TEST (Vst3AmpPanels, LedsAndSwitchesFollowTheHostAndMidi)
     // The host switches the power amp off: its LED goes dark, its switch
     // flips and its section button dims.
     host.parameter ("Power Amp: On")->setValueNotifyingHost (0.0f);
+    // The LED, the switch and the button each repaint when their own update
+    // reaches them: on a loaded machine not in the same pass.
     EXPECT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (powerAmpLed)) < 5; }));
-    EXPECT_GT (meanDifference (window.look (powerAmpSwitch), switchOn), 0.015);
-    EXPECT_LT (meanBrightness (window.look (ampSectionButton)), 0.6f * meanBrightness (buttonOn));
+    EXPECT_TRUE (waitFor ([&] { return meanDifference (window.look (powerAmpSwitch), switchOn) > 0.015; }));
+    EXPECT_TRUE (waitFor ([&] { return meanBrightness (window.look (ampSectionButton)) < 0.6f * meanBrightness (buttonOn); }));
     EXPECT_TRUE (glowingRedPixels (window.look (stompLed)) > 20);
 
     // A mapped controller switches the boost on: its LED lights.
@@ -151,7 +157,8 @@ TEST (Vst3AmpPanels, LedsAndSwitchesFollowTheHostAndMidi)
     // And back: the power-amp switch shows its "on" half again.
     host.parameter ("Power Amp: On")->setValueNotifyingHost (1.0f);
     EXPECT_TRUE (waitFor ([&] { return glowingRedPixels (window.look (powerAmpLed)) > 20; }));
-    EXPECT_LT (meanDifference (window.look (powerAmpSwitch), switchOn), 0.003);
+    EXPECT_TRUE (waitFor ([&] { return meanDifference (window.look (powerAmpSwitch), switchOn) < 0.003; }))
+        << meanDifference (window.look (powerAmpSwitch), switchOn);
 
     plugin.releaseResources();
 }
