@@ -9,9 +9,12 @@
  #include <immintrin.h>
 #endif
 
-double LowLevelSmoother::getThreshold() const noexcept
+void LowLevelSmoother::setLevel (float newLevel) noexcept
 {
-    return std::pow ((double) level, 9.0);
+    // Worked out here rather than for every block: the power is costly.
+    level = newLevel;
+    threshold = std::pow ((double) level, 9.0);
+    quietStep = threshold > 0.0 ? 0.001 / threshold : 0.0;
 }
 
 void LowLevelSmoother::reset() noexcept
@@ -169,8 +172,6 @@ bool LowLevelSmoother::useKernel (Kernel kernel) noexcept
 
 void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto threshold = getThreshold();
-    const auto quietStep = threshold > 0.0 ? 0.001 / threshold : 0.0;
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
 
     blockKernel (channels, buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples(), threshold, quietStep);

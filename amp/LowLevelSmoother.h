@@ -41,11 +41,11 @@ public:
     static bool canRun (Kernel kernel) noexcept;
 
     void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
-    void setLevel (float newLevel) noexcept { level = newLevel; }
+    void setLevel (float newLevel) noexcept;
     float getLevel() const noexcept { return level; }
 
     /** The smoothing threshold T = L^9 (about -27.9 dBFS for L = 0.7). */
-    double getThreshold() const noexcept;
+    double getThreshold() const noexcept { return threshold; }
 
     void reset() noexcept;
 
@@ -79,6 +79,8 @@ private:
     double sampleRate = 44100.0;
     ChannelStates channels {};
     float level = 0.0f;
+    double threshold = 0.0;
+    double quietStep = 0.0; // the smoothing factor's rise per unit of quiet input, 0.001 / T (0 while T is 0)
     BlockKernel blockKernel = nullptr;
 
     JUCE_LEAK_DETECTOR (LowLevelSmoother)
