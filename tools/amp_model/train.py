@@ -202,13 +202,29 @@ def loss_per_example(prediction, target):
     return loss
 
 
-def training_loss(prediction, target, reference=None):
+def training_loss(prediction, target, reference=None, weights=None):
     """The mean loss over the batch; with a reference (the committed model's
     loss on each example), the mean of the squared ratios to it, so that the
     examples the committed model plays best, and those where the network is
-    furthest behind it, weigh most: a replacement must not be worse anywhere."""
+    furthest behind it, weigh most: a replacement must not be worse anywhere.
+    Weights, where given, multiply each example's term."""
     losses = loss_per_example(prediction, target)
-    return torch.mean(losses if reference is None else (losses / reference) ** 2)
+    terms = losses if reference is None else (losses / reference) ** 2
+    return torch.mean(terms if weights is None else terms * weights)
+
+
+LOUD_TOP_GAIN = 0.9            # `--loud-weight` counts the chunks at this gain and above
+
+
+def loud_weights(x, g, loud_weight):
+    """Each chunk's weight under `--loud-weight`: loud_weight for the chunks
+    played within TOP_PEAK_DB of full scale with the knob at LOUD_TOP_GAIN or
+    above, 1 for the rest. The relative loss divides by the committed model's
+    loss, which is largest there: it left the loudest playing at full gain,
+    where every fine-tuning lost its last cases, almost unweighted."""
+    peak_db = 20 * torch.log10(x.abs().amax(dim=-1) + 1e-12)
+    loud = (peak_db >= TOP_PEAK_DB - 0.01) & (g.mean(dim=-1) >= LOUD_TOP_GAIN)
+    return torch.where(loud, torch.tensor(float(loud_weight)), torch.tensor(1.0))
 
 
 @torch.no_grad()
@@ -452,7 +468,7 @@ def update_average(average, net):
 
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
           start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
-          sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX):
+          sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX, loud_weight=1.0):
     global low_band_weight, low_band_box
     low_band_weight, low_band_box = low_band, box
     torch.set_num_threads(1)
@@ -495,6 +511,9 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         print(f"fine-tuning from {start_from or 'the committed model'} (step {step}); {validation(net)[2]}",
               flush=True)
     reference = reference_losses(committed_net(name), x, g, t) if relative else None
+    weights = loud_weights(x, g, loud_weight) if loud_weight != 1.0 else None
+    if weights is not None:
+        print(f"{int(torch.sum(weights != 1.0))} loud chunks at full gain weigh {loud_weight:g}", flush=True)
     if not averaged:
         average.load_state_dict(net.state_dict())
 
@@ -526,7 +545,8 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
             end = begin + WINDOW
             y, state = net(xg[:, begin:end], state)
             loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end],
-                                 None if reference is None else reference[batch])
+                                 None if reference is None else reference[batch],
+                                 None if weights is None else weights[batch])
             optimiser.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -886,6 +906,8 @@ def main():
                    help="samples of each of the low band's two moving averages (shorter: a higher band)")
     t.add_argument("--sustained-draws", type=float, default=SUSTAINED_DRAWS,
                    help="under --relative, how many times as often sweeps and held tones are drawn")
+    t.add_argument("--loud-weight", type=float, default=1.0,
+                   help="weigh the chunks played near full scale at full gain this many times")
     b = sub.add_parser("blend", help="keep a weighted average of two checkpoints as the best one")
     b.add_argument("name", choices=list(MODELS))
     b.add_argument("first")
@@ -901,7 +923,7 @@ def main():
     if args.command == "train":
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
               args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws,
-              args.low_band_box)
+              args.low_band_box, args.loud_weight)
     elif args.command == "blend":
         blend(args.name, args.first, args.second, args.weight)
     elif args.command == "export-one":
