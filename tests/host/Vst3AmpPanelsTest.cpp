@@ -43,9 +43,13 @@ namespace
 
         void childBoundsChanged (juce::Component*) override { setSize (editor->getWidth(), editor->getHeight()); }
 
-        /** What the display shows of an area of the hosted window. */
-        juce::Image look (juce::Rectangle<int> area) const
+        /** What the display shows of an area of the hosted window. Tests that
+            only show windows run alongside and may map one over this window:
+            it is raised first, and what the raise uncovered repainted. */
+        juce::Image look (juce::Rectangle<int> area)
         {
+            raiseAboveOtherWindows (*this);
+            runMessages (20);
             return captureScreen (area + editor->getScreenPosition());
         }
 

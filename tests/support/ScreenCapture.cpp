@@ -30,3 +30,15 @@ juce::Image captureScreen (juce::Rectangle<int> screenArea)
     XCloseDisplay (display);
     return image;
 }
+
+void raiseAboveOtherWindows (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    auto* display = peer != nullptr ? XOpenDisplay (nullptr) : nullptr;
+    if (display == nullptr)
+        return;
+
+    XRaiseWindow (display, (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    XSync (display, False);
+    XCloseDisplay (display);
+}
