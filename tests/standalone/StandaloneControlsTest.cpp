@@ -144,6 +144,7 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     editor->settingsWindow.getMuteToggle().setToggleState (false, juce::sendNotificationSync);
     ASSERT_TRUE (pumpUntil ([&] { return ! window->getPluginHolder()->muteInput.load(); }));
 
+    const auto startedMs = juce::Time::getMillisecondCounterHiRes();
     editor->startRecordingButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return editor->recordingIndicator.isVisible(); }));
     EXPECT_FALSE (editor->recordingFolderButton.isEnabled());
@@ -151,6 +152,9 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     // One second of the device's own frames passes while the take runs.
     ASSERT_EQ (probe.record (sampleRate, serverTimeoutMs).size(), (size_t) sampleRate);
     editor->stopRecordingButton.triggerClick();
+    // On a loaded machine the clicks may come well after that second: the
+    // take may be as long as the time between them, no longer.
+    const auto takeSeconds = (juce::Time::getMillisecondCounterHiRes() - startedMs) / 1000.0;
     ASSERT_TRUE (pumpUntil ([&] { return editor->recordingPopup.isVisible(); }));
     EXPECT_FALSE (editor->startRecordingButton.isEnabled()) << "until the take is named or dropped";
 
@@ -171,7 +175,8 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
     EXPECT_GE (reader->lengthInSamples, sampleRate);
-    EXPECT_LT (reader->lengthInSamples, sampleRate + sampleRate / 4) << "start and stop land within a few blocks";
+    EXPECT_LT (reader->lengthInSamples, (takeSeconds + 0.05) * sampleRate)
+        << "start and stop land within a few blocks of the clicks (" << takeSeconds << " s apart)";
 
     juce::AudioBuffer<float> take (1, (int) reader->lengthInSamples);
     reader->read (&take, 0, take.getNumSamples(), 0, true, false);
