@@ -88,11 +88,25 @@ namespace
         /** A click at a point of the plug-in's window. */
         void click (juce::Point<int> inWindow, int button)
         {
+            raise();
             pointer.click (window->getScreenPosition() + inWindow, button);
             settle();
         }
 
-        juce::Image screen() { return captureScreen (window->getScreenBounds()); }
+        juce::Image screen()
+        {
+            raise();
+            return captureScreen (window->getScreenBounds());
+        }
+
+        /** Tests that only show windows run alongside and may map one over the
+            plug-in's: clicks and looks go to it only once it is on top again
+            and has repainted what the raise uncovered. */
+        void raise()
+        {
+            raiseAboveOtherWindows (*window);
+            settle (30);
+        }
 
         void send (const juce::MidiMessage& message)
         {
