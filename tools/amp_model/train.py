@@ -97,7 +97,12 @@ FINE_TUNE_OUTCOME = [
     "the best earlier BOOST weights with the committed BOOST lost two or three cases of the",
     "tables below (corpus -12 dBFS at g = 0.5 and 0.75). Fine-tuning those averages of FLAT,",
     "and its earlier weights with the plain loss (about 17 minutes at a peak rate of 5e-6 or",
-    "1e-5), left 2 to 6 validation cases worse.",
+    "1e-5), left 2 to 6 validation cases worse. Those cases are the riff at 0 dBFS with the",
+    "gain at 0.5 to 1, where the committed FLAT is at 1 to 10 %: the relative loss divides by",
+    "its loss, largest there. Weighing the chunks within 3 dB of full scale at a gain of 0.9",
+    "or more 8 or 25 times (`--loud-weight`, about 27 minutes, peak rates 1e-5 and 2e-5) did",
+    "not win them: from the best earlier weights 3 to 5 cases stayed worse (largest ratio",
+    "1.08 to 1.10, riff seed 6 at full gain), from the committed FLAT 20 to 36 (1.5 to 1.6).",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
