@@ -352,7 +352,7 @@ namespace
         }
 
         /** An input at or below the threshold: + 0.001 |x| / T, with 0.001 / T
-            worked out once per block (0 when T is 0). */
+            worked out when the level is set (0 when T is 0). */
         forcedinline void smoothingStep (double x) noexcept
         {
             smoothing *= 0.999;
