@@ -14,11 +14,19 @@ namespace
 
     constexpr double minimumDesignRate = 1000.0;
 
-    /** One step of a ballistics filter: the level moves to the input by the
-        attack's or the release's factor, as JUCE's filter computes it. */
+    /** One step of a ballistics filter (the level moves to the input by the
+        attack's factor while the input lies above it, else by the release's),
+        with a short chain of dependent steps. JUCE's filter computes
+        input + factor * (level - input) after a comparison; the step taken is
+        the larger of the two candidates when the attack is the faster (its
+        factor the smaller), the smaller otherwise. The same value to float
+        rounding, without waiting on the comparison. */
+    template <bool attackIsFaster>
     forcedinline float followLevel (float level, float input, float attack, float release) noexcept
     {
-        return input + (input > level ? attack : release) * (level - input);
+        const auto attacking = attack * level + (1.0f - attack) * input;
+        const auto releasing = release * level + (1.0f - release) * input;
+        return attackIsFaster ? juce::jmax (attacking, releasing) : juce::jmin (attacking, releasing);
     }
 
     /** The smoothed variability's step: a rise counts at once, a fall decays
@@ -28,6 +36,15 @@ namespace
         return smoothed > v ? v * keep + smoothed * k : v;
     }
 
+    /** How far the fast level strays from the slow one: |fast RMS / slow RMS - 1|
+        (the ratio 1 while the slow level is 0), at most 1. */
+    forcedinline float variabilityOf (float fast, float slow) noexcept
+    {
+        const auto fastRms = std::sqrt (fast), slowRms = std::sqrt (slow);
+        const auto positive = slowRms > 0.0f;
+        return juce::jlimit (0.0f, 1.0f, std::abs ((positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f) - 1.0f));
+    }
+
    #if defined (__SSE2__)
     /** mask ? ifSet : otherwise, in logical operations. */
     forcedinline __m128 pick (__m128 mask, __m128 ifSet, __m128 otherwise) noexcept
@@ -35,27 +52,23 @@ namespace
         return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, otherwise));
     }
 
-    /** The variability of four samples from the two trackers' mean squares:
-        |fast RMS / slow RMS - 1| (the ratio 1 while the slow level is 0), at most 1. */
-    forcedinline void variabilities (const float* fast, const float* slow, float* v) noexcept
+    /** variabilityOf, four lanes at a time. */
+    forcedinline __m128 variabilities (__m128 fast, __m128 slow) noexcept
     {
         const auto one = _mm_set1_ps (1.0f);
-        const auto fastRms = _mm_sqrt_ps (_mm_loadu_ps (fast)), slowRms = _mm_sqrt_ps (_mm_loadu_ps (slow));
+        const auto fastRms = _mm_sqrt_ps (fast), slowRms = _mm_sqrt_ps (slow);
         const auto positive = _mm_cmpgt_ps (slowRms, _mm_setzero_ps());
         const auto ratio = _mm_div_ps (pick (positive, fastRms, one), pick (positive, slowRms, one));
         const auto distance = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (ratio, one));
         // As jlimit (0, 1, d): 1 where 1 < d, else d (a distance is never below 0).
-        _mm_storeu_ps (v, pick (_mm_cmplt_ps (one, distance), one, distance));
+        return pick (_mm_cmplt_ps (one, distance), one, distance);
     }
-   #else
-    forcedinline void variabilities (const float* fast, const float* slow, float* v) noexcept
+
+    /** Lane n of v in every lane. */
+    template <int n>
+    forcedinline __m128 spread (__m128 v) noexcept
     {
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto fastRms = std::sqrt (fast[i]), slowRms = std::sqrt (slow[i]);
-            const auto positive = slowRms > 0.0f;
-            v[i] = juce::jlimit (0.0f, 1.0f, std::abs ((positive ? fastRms : 1.0f) / (positive ? slowRms : 1.0f) - 1.0f));
-        }
+        return _mm_shuffle_ps (v, v, _MM_SHUFFLE (n, n, n, n));
     }
    #endif
 }
@@ -77,10 +90,12 @@ void AdaptiveNoiseGate::prepare (const juce::dsp::ProcessSpec& spec)
     rmsBallistics = { ballisticsFactor (0.0f), ballisticsFactor (50.0f) };
     fastLevelFactor = ballisticsFactor (fastTimeMs);
     slowLevelFactor = ballisticsFactor (slowTimeMs);
+    fastResponse.set (fastLevelFactor);
+    slowResponse.set (slowLevelFactor);
 
     gainBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     gainBuffer.clear();
-    // Row 0 holds every channel's RMS levels one after the other, row 1 an envelope.
+    // Row 0 holds every channel's sidechain band one after the other, row 1 an envelope.
     scratch.setSize (2, 2 * (int) spec.maximumBlockSize);
 
     setEnvelopeRelease (envelopeReleaseMs);
@@ -96,6 +111,7 @@ void AdaptiveNoiseGate::reset()
 {
     for (auto& state : channelStates)
         state = {};
+    sidechain.reset();
     gainBuffer.clear();
     openSamples.fill (0);
 }
@@ -137,6 +153,14 @@ void AdaptiveNoiseGate::update()
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
     *highPassCoefficients = Design::makeHighPass (sampleRate, juce::jmin (nyquist, highPassFrequency));
     *lowPassCoefficients = Design::makeLowPass (sampleRate, juce::jmin (nyquist, lowPassFrequency));
+
+    auto raw = [] (const Coefficients& coefficients)
+    {
+        SidechainBand::Biquad biquad;
+        std::copy_n (coefficients.getRawCoefficients(), biquad.size(), biquad.begin());
+        return biquad;
+    };
+    sidechain.setCoefficients (raw (*highPassCoefficients), raw (*lowPassCoefficients));
 }
 
 void AdaptiveNoiseGate::setEnvelopeRelease (float newReleaseMs)
@@ -198,86 +222,98 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     auto* envelope = scratch.getWritePointer (1);
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto& state = channelStates[(size_t) channel];
-        followEnvelope (scratch.getReadPointer (0, channel * numSamples), envelope, numSamples, state.envelope);
+        followEnvelope (scratch.getReadPointer (0, channel * numSamples), envelope, numSamples,
+                        channelStates[(size_t) channel]);
         openSamples[(size_t) channel] = computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples) ? numSamples : 0;
     }
 
-    for (auto& state : channelStates)
-        for (auto* filterState : { &state.highPass, &state.lowPass })
-            for (auto& value : *filterState)
-                juce::dsp::util::snapToZero (value);
+    sidechain.snapToZero();
+}
+
+void AdaptiveNoiseGate::TrackerResponse::set (float factor) noexcept
+{
+    // level[i] = factor^(i + 1) level before + sum over j <= i of (1 - factor) factor^(i - j) square[j].
+    for (int i = 0; i < group; ++i)
+    {
+        carry[(size_t) i] = (float) std::pow ((double) factor, i + 1);
+        for (int j = 0; j < group; ++j)
+            fromSquare[(size_t) j][(size_t) i] = j <= i ? (float) ((1.0 - factor) * std::pow ((double) factor, i - j)) : 0.0f;
+    }
 }
 
 void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamples, int channel) noexcept
 {
-    // The chains that wait on the sample before (the two level trackers of
-    // the adaptive release, the sidechain's two biquads in JUCE's transposed
-    // direct form II, the RMS detector and the variability's decay) are
-    // independent of each other: in one loop the processor runs them side by
-    // side. Each sees the same operations in the same order as on its own.
-    // Eight samples at a time: the trackers' roots and ratio, which wait on
-    // nothing but their levels, are taken four lanes at once, and the
-    // variability's decay of one group overlaps the filters of the next.
+    // The two level trackers of the adaptive release (one-pole filters of the
+    // squares, which attack and release alike) and the variability's decay.
     auto& state = channelStates[(size_t) channel];
-    auto* __restrict meanSquares = scratch.getWritePointer (0, channel * numSamples);
-    const auto* hp = highPassCoefficients->getRawCoefficients();
-    const auto* lp = lowPassCoefficients->getRawCoefficients();
-    const auto fastFactor = fastLevelFactor, slowFactor = slowLevelFactor;
-    const auto rmsAttack = rmsBallistics.attack, rmsRelease = rmsBallistics.release;
     const auto k = variabilityDecayCoefficient, keep = 1.0f - k;
-
     auto fastLevel = state.fastLevel, slowLevel = state.slowLevel;
     auto smoothed = smoothedVariability[(size_t) channel];
-    auto h0 = state.highPass[0], h1 = state.highPass[1];
-    auto l0 = state.lowPass[0], l1 = state.lowPass[1];
-    auto level = state.rms;
+    int start = 0;
 
-    constexpr int group = 8;
-    for (int start = 0; start < numSamples; start += group)
+   #if defined (__SSE2__)
+    // Eight samples at a time, four lanes at once: a tracker's eight levels
+    // are its block response to the eight squares and the level before, so
+    // they wait on the group before only through that level. The variability's
+    // decay, a chain of its own, overlaps the next groups' trackers.
+    auto fastBefore = _mm_set1_ps (fastLevel), slowBefore = _mm_set1_ps (slowLevel);
+
+    for (; start + group <= numSamples; start += group)
     {
-        const auto count = juce::jmin (group, numSamples - start);
-        float fast[group] {}, slow[group] {}, v[group];
+        const auto xLow = _mm_loadu_ps (input + start), xHigh = _mm_loadu_ps (input + start + 4);
+        const auto squaresLow = _mm_mul_ps (xLow, xLow), squaresHigh = _mm_mul_ps (xHigh, xHigh);
+        const __m128 squares[] = { spread<0> (squaresLow), spread<1> (squaresLow), spread<2> (squaresLow), spread<3> (squaresLow),
+                                   spread<0> (squaresHigh), spread<1> (squaresHigh), spread<2> (squaresHigh), spread<3> (squaresHigh) };
 
-        for (int i = 0; i < count; ++i)
+        auto track = [&squares] (const TrackerResponse& response, __m128 before, __m128& low, __m128& high)
         {
-            const auto x = input[start + i];
+            low = _mm_setzero_ps();
+            high = _mm_setzero_ps();
+            for (int j = 0; j < group; ++j)
+            {
+                if (j < 4) // a level never depends on a later square
+                    low = _mm_add_ps (low, _mm_mul_ps (_mm_load_ps (response.fromSquare[(size_t) j].data()), squares[j]));
+                high = _mm_add_ps (high, _mm_mul_ps (_mm_load_ps (response.fromSquare[(size_t) j].data() + 4), squares[j]));
+            }
+            low = _mm_add_ps (low, _mm_mul_ps (_mm_load_ps (response.carry.data()), before));
+            high = _mm_add_ps (high, _mm_mul_ps (_mm_load_ps (response.carry.data() + 4), before));
+        };
 
-            // The trackers of the variability attack and release alike.
-            const auto square = x * x;
-            fastLevel = square + fastFactor * (fastLevel - square);
-            slowLevel = square + slowFactor * (slowLevel - square);
-            fast[i] = fastLevel;
-            slow[i] = slowLevel;
-
-            // The sidechain band and its RMS level.
-            const auto high = (hp[0] * x) + h0;
-            h0 = (hp[1] * x) - (hp[3] * high) + h1;
-            h1 = (hp[2] * x) - (hp[4] * high);
-
-            const auto band = (lp[0] * high) + l0;
-            l0 = (lp[1] * high) - (lp[3] * band) + l1;
-            l1 = (lp[2] * high) - (lp[4] * band);
-
-            level = followLevel (level, band * band, rmsAttack, rmsRelease);
-            meanSquares[start + i] = level;
-        }
+        __m128 fastLow, fastHigh, slowLow, slowHigh;
+        track (fastResponse, fastBefore, fastLow, fastHigh);
+        track (slowResponse, slowBefore, slowLow, slowHigh);
+        fastBefore = spread<3> (fastHigh);
+        slowBefore = spread<3> (slowHigh);
 
         // How far the fast level strays from the slow one; rises count at
         // once, falls decay with the 4000 ms time constant.
-        variabilities (fast, slow, v);
-        variabilities (fast + 4, slow + 4, v + 4);
-        for (int i = 0; i < count; ++i)
+        alignas (16) float v[group];
+        _mm_store_ps (v, variabilities (fastLow, slowLow));
+        _mm_store_ps (v + 4, variabilities (fastHigh, slowHigh));
+        for (int i = 0; i < group; ++i)
             smoothed = riseOrDecay (smoothed, v[i], keep, k);
+    }
+
+    fastLevel = _mm_cvtss_f32 (fastBefore);
+    slowLevel = _mm_cvtss_f32 (slowBefore);
+   #endif
+
+    // A block's last few samples (or every sample without SSE), one at a time.
+    for (; start < numSamples; ++start)
+    {
+        const auto square = input[start] * input[start];
+        fastLevel = square + fastLevelFactor * (fastLevel - square);
+        slowLevel = square + slowLevelFactor * (slowLevel - square);
+        smoothed = riseOrDecay (smoothed, variabilityOf (fastLevel, slowLevel), keep, k);
     }
 
     state.fastLevel = fastLevel;
     state.slowLevel = slowLevel;
     smoothedVariability[(size_t) channel] = smoothed;
     variability[(size_t) channel] = smoothed;
-    state.highPass = { h0, h1 };
-    state.lowPass = { l0, l1 };
-    state.rms = level;
+
+    // The sidechain's band, for the envelope pass.
+    sidechain.process (channel, input, scratch.getWritePointer (0, channel * numSamples), numSamples);
 }
 
 void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
@@ -296,20 +332,35 @@ void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
     setEnvelopeRelease ((1.0f - m) * longestReleaseMs + m * shortestReleaseMs);
 }
 
-void AdaptiveNoiseGate::followEnvelope (const float* __restrict meanSquares, float* __restrict envelope, int numSamples,
-                                        float& level) const noexcept
+void AdaptiveNoiseGate::followEnvelope (const float* band, float* envelope, int numSamples,
+                                        ChannelState& state) const noexcept
 {
-    // The peak detector on the RMS level (the root of the mean square, taken
-    // here beside the detector's chain instead of in a pass of its own), with
-    // the attack and the (adapted) release.
+    if (envelopeBallistics.attack <= envelopeBallistics.release)
+        followEnvelope<true> (band, envelope, numSamples, state);
+    else
+        followEnvelope<false> (band, envelope, numSamples, state);
+}
+
+template <bool attackIsFaster>
+void AdaptiveNoiseGate::followEnvelope (const float* __restrict band, float* __restrict envelope, int numSamples,
+                                        ChannelState& state) const noexcept
+{
+    // The band's RMS level (rising at once, falling over 50 ms) and the peak
+    // detector on its root, with the attack and the (adapted) release: two
+    // chains of dependent steps, which the processor overlaps.
+    const auto rmsAttack = rmsBallistics.attack, rmsRelease = rmsBallistics.release;
     const auto attack = envelopeBallistics.attack, release = envelopeBallistics.release;
-    auto current = level;
+    auto rms = state.rms, current = state.envelope;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        current = followLevel (current, std::abs (std::sqrt (meanSquares[i])), attack, release);
+        rms = followLevel<true> (rms, band[i] * band[i], rmsAttack, rmsRelease);
+        current = followLevel<attackIsFaster> (current, std::sqrt (rms), attack, release);
         envelope[i] = current;
     }
-    level = current;
+
+    state.rms = rms;
+    state.envelope = current;
 }
 
 bool AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,

@@ -2,22 +2,24 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "SidechainBand.h"
+
 /** The input stage's noise gate: a downward expander with a band-limited
     sidechain. Its decision is taken on the input (detect), its gain applied much
     later in the chain (applyGain), so it closes on the amplified noise without
     hearing it. The release adapts to how steady the input is: a sustained note
     gets up to 5000 ms, a busy signal down to 150 ms.
 
-    The detector works a block at a time, in two passes per channel: first
-    every chain of dependent steps that does not need the release (the two
-    level trackers of the adaptive release, the variability's decay, the
-    sidechain's two biquads and its RMS detector) side by side in one loop,
-    which the processor overlaps; then, once the release is set, the
-    envelope and the gain law (over the block, vectorised). Every sample sees
-    the same operations in the same order as in JUCE's per-sample IIR and
-    ballistics filters, whose behaviour it keeps: the gains are the same to
-    the bit. A block whose envelope stays above the threshold throughout
-    has gains of 1, which the gain pass then need not multiply by. */
+    The detector works a block at a time, in two passes per channel. The first
+    takes everything that does not need the release: the two level trackers
+    of the adaptive release, eight samples at a time from their block
+    response, the variability and its decay, and the sidechain's band (see
+    SidechainBand). The second, once the release is set, runs the band's RMS
+    detector and the envelope side by side, then the gain law over the block,
+    vectorised. The gains agree with JUCE's per-sample IIR and ballistics
+    filters, whose behaviour this keeps, to float rounding. A block whose
+    envelope stays above the threshold throughout has gains of 1, which the
+    gain pass then need not multiply by. */
 class AdaptiveNoiseGate
 {
 public:
@@ -68,11 +70,21 @@ private:
         float release = 0.0f;
     };
 
-    /** The per-channel state of the sidechain filters and the level detectors. */
+    static constexpr int group = 8;
+
+    /** A level tracker's block response: its levels over eight samples from
+        their squares and the level before. Indexed [source][sample]. */
+    struct TrackerResponse
+    {
+        void set (float factor) noexcept;
+
+        alignas (16) std::array<std::array<float, group>, group> fromSquare {};
+        alignas (16) std::array<float, group> carry {};
+    };
+
+    /** The per-channel state of the level detectors. */
     struct ChannelState
     {
-        std::array<float, 2> highPass {};
-        std::array<float, 2> lowPass {};
         float rms = 0.0f;
         float envelope = 0.0f;
         float fastLevel = 0.0f;
@@ -84,7 +96,9 @@ private:
     float ballisticsFactor (float timeMs) const noexcept;
     void adaptRelease (int numChannels) noexcept;
     void followLevels (const float* input, int numSamples, int channel) noexcept;
-    void followEnvelope (const float* meanSquares, float* envelope, int numSamples, float& level) const noexcept;
+    void followEnvelope (const float* band, float* envelope, int numSamples, ChannelState& state) const noexcept;
+    template <bool attackIsFaster>
+    void followEnvelope (const float* band, float* envelope, int numSamples, ChannelState& state) const noexcept;
     /** Fills the gains; true when every one of them is 1. */
     bool computeGains (const float* envelope, float* gains, int numSamples) const noexcept;
     int getUsableChannels (const juce::dsp::AudioBlock<float>& block) const noexcept;
@@ -97,9 +111,11 @@ private:
     Ballistics rmsBallistics;
     float fastLevelFactor = 0.0f; // the level trackers attack and release alike
     float slowLevelFactor = 0.0f;
+    TrackerResponse fastResponse, slowResponse;
     Coefficients::Ptr highPassCoefficients;
     Coefficients::Ptr lowPassCoefficients;
-    std::array<ChannelState, 2> channelStates {};
+    SidechainBand sidechain;
+    std::array<ChannelState, SidechainBand::maxChannels> channelStates {};
     float highPassFrequency = 20.0f;
     float lowPassFrequency = 20000.0f;
     double sampleRate = 44100.0;
@@ -109,7 +125,7 @@ private:
     float releaseMs = 100.0f;
     bool adaptiveRelease = false;
     juce::AudioBuffer<float> gainBuffer;
-    juce::AudioBuffer<float> scratch; // the mean squares of two channels' band, and an envelope
+    juce::AudioBuffer<float> scratch; // two channels' sidechain band, and an envelope
     bool gainsComputed = false;
     std::array<int, 2> openSamples {}; // per channel: how many gains from the start are all 1 (0: not known)
     std::array<float, 2> variability {};
