@@ -198,6 +198,15 @@ int AdaptiveNoiseGate::getUsableChannels (const juce::dsp::AudioBlock<float>& bl
                        gainBuffer.getNumChannels());
 }
 
+bool AdaptiveNoiseGate::useKernel (Kernel kernel) noexcept
+{
+    if (! sidechain.useKernel (kernel))
+        return false;
+
+    fused = kernel == Kernel::avx2;
+    return true;
+}
+
 void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
     gainsComputed = true;
@@ -210,15 +219,30 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     const auto numChannels = getUsableChannels (block);
     const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
 
+    if (fused)
+        detectAvx2 (block, numChannels, numSamples);
+    else
+        detectPortable (block, numChannels, numSamples);
+
+    sidechain.snapToZero();
+}
+
+forcedinline void AdaptiveNoiseGate::detectPasses (const juce::dsp::AudioBlock<float>& block, int numChannels,
+                                                   int numSamples) noexcept
+{
     // Everything that does not wait for the release: the variability and the
-    // sidechain's RMS level, in one pass per channel.
+    // sidechain's band, per channel.
     for (int channel = 0; channel < numChannels; ++channel)
-        followLevels (block.getChannelPointer ((size_t) channel), numSamples, channel);
+    {
+        const auto* input = block.getChannelPointer ((size_t) channel);
+        followLevels (input, numSamples, channel);
+        sidechain.process (channel, input, scratch.getWritePointer (0, channel * numSamples), numSamples);
+    }
 
     if (adaptiveRelease && numSamples > 0)
         adaptRelease (numChannels);
 
-    // The envelope of the RMS level, with the release just set, and the gains.
+    // The band's envelope, with the release just set, and the gains.
     auto* envelope = scratch.getWritePointer (1);
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -226,9 +250,28 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
                         channelStates[(size_t) channel]);
         openSamples[(size_t) channel] = computeGains (envelope, gainBuffer.getWritePointer (channel), numSamples) ? numSamples : 0;
     }
-
-    sidechain.snapToZero();
 }
+
+void AdaptiveNoiseGate::detectPortable (const juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples) noexcept
+{
+    detectPasses (block, numChannels, numSamples);
+}
+
+#if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
+__attribute__ ((target ("avx2,fma"))) void AdaptiveNoiseGate::detectAvx2 (const juce::dsp::AudioBlock<float>& block,
+                                                                         int numChannels, int numSamples) noexcept
+{
+    // The same passes; each product and the sum it joins become one fused
+    // multiply-add, which shortens the ballistics' chains.
+    detectPasses (block, numChannels, numSamples);
+}
+#else
+void AdaptiveNoiseGate::detectAvx2 (const juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples) noexcept
+{
+    // Never chosen here (canRun says no): the portable passes.
+    detectPasses (block, numChannels, numSamples);
+}
+#endif
 
 void AdaptiveNoiseGate::TrackerResponse::set (float factor) noexcept
 {
@@ -241,7 +284,7 @@ void AdaptiveNoiseGate::TrackerResponse::set (float factor) noexcept
     }
 }
 
-void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamples, int channel) noexcept
+forcedinline void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamples, int channel) noexcept
 {
     // The two level trackers of the adaptive release (one-pole filters of the
     // squares, which attack and release alike) and the variability's decay.
@@ -311,9 +354,6 @@ void AdaptiveNoiseGate::followLevels (const float* __restrict input, int numSamp
     state.slowLevel = slowLevel;
     smoothedVariability[(size_t) channel] = smoothed;
     variability[(size_t) channel] = smoothed;
-
-    // The sidechain's band, for the envelope pass.
-    sidechain.process (channel, input, scratch.getWritePointer (0, channel * numSamples), numSamples);
 }
 
 void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
@@ -332,7 +372,7 @@ void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
     setEnvelopeRelease ((1.0f - m) * longestReleaseMs + m * shortestReleaseMs);
 }
 
-void AdaptiveNoiseGate::followEnvelope (const float* band, float* envelope, int numSamples,
+forcedinline void AdaptiveNoiseGate::followEnvelope (const float* band, float* envelope, int numSamples,
                                         ChannelState& state) const noexcept
 {
     if (envelopeBallistics.attack <= envelopeBallistics.release)
@@ -342,7 +382,7 @@ void AdaptiveNoiseGate::followEnvelope (const float* band, float* envelope, int 
 }
 
 template <bool attackIsFaster>
-void AdaptiveNoiseGate::followEnvelope (const float* __restrict band, float* __restrict envelope, int numSamples,
+forcedinline void AdaptiveNoiseGate::followEnvelope (const float* __restrict band, float* __restrict envelope, int numSamples,
                                         ChannelState& state) const noexcept
 {
     // The band's RMS level (rising at once, falling over 50 ms) and the peak
@@ -363,7 +403,7 @@ void AdaptiveNoiseGate::followEnvelope (const float* __restrict band, float* __r
     state.envelope = current;
 }
 
-bool AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
+forcedinline bool AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
                                       int numSamples) const noexcept
 {
     // While the gate is open over the whole block (every envelope above the

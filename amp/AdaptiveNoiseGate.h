@@ -36,6 +36,15 @@ public:
     void setSidechainLowPass (float frequencyHz);
     void setAdaptiveRelease (bool shouldAdapt);
 
+    /** The compiled forms of the detector (and its sidechain band): the
+        processor's best is chosen at construction. avx2: AVX2 with fused
+        multiply-adds. */
+    using Kernel = SidechainBand::Kernel;
+
+    /** Uses the given kernel when this processor runs it; false (and no change) otherwise. */
+    bool useKernel (Kernel kernel) noexcept;
+    static bool canRun (Kernel kernel) noexcept { return SidechainBand::canRun (kernel); }
+
     /** The detection pass: fills the gain buffer for every sample of the block. */
     void detect (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
@@ -94,6 +103,9 @@ private:
     void update();
     void setEnvelopeRelease (float releaseMs);
     float ballisticsFactor (float timeMs) const noexcept;
+    void detectPasses (const juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples) noexcept;
+    void detectPortable (const juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples) noexcept;
+    void detectAvx2 (const juce::dsp::AudioBlock<float>& block, int numChannels, int numSamples) noexcept;
     void adaptRelease (int numChannels) noexcept;
     void followLevels (const float* input, int numSamples, int channel) noexcept;
     void followEnvelope (const float* band, float* envelope, int numSamples, ChannelState& state) const noexcept;
@@ -115,6 +127,7 @@ private:
     Coefficients::Ptr highPassCoefficients;
     Coefficients::Ptr lowPassCoefficients;
     SidechainBand sidechain;
+    bool fused = canRun (Kernel::avx2);
     std::array<ChannelState, SidechainBand::maxChannels> channelStates {};
     float highPassFrequency = 20.0f;
     float lowPassFrequency = 20000.0f;

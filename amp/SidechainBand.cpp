@@ -7,8 +7,31 @@
 #endif
 
 SidechainBand::SidechainBand() noexcept
+    : fused (canRun (Kernel::avx2))
 {
     computeBlockResponse();
+}
+
+bool SidechainBand::canRun (Kernel kernel) noexcept
+{
+    if (kernel == Kernel::portable)
+        return true;
+
+   #if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+   #else
+    return false;
+   #endif
+}
+
+bool SidechainBand::useKernel (Kernel kernel) noexcept
+{
+    if (! canRun (kernel))
+        return false;
+
+    fused = kernel == Kernel::avx2;
+    return true;
 }
 
 template <typename Real>
@@ -68,6 +91,16 @@ void SidechainBand::reset() noexcept
 void SidechainBand::process (int channel, const float* __restrict input, float* __restrict band, int numSamples) noexcept
 {
     auto& state = states[(size_t) channel];
+    const auto groupsEnd = fused ? processGroupsAvx2 (state, input, band, numSamples)
+                                 : processGroupsPortable (state, input, band, numSamples);
+
+    for (int i = groupsEnd; i < numSamples; ++i)
+        band[i] = step<float> (highPass, lowPass, state, input[i]);
+}
+
+forcedinline int SidechainBand::processGroups (State& state, const float* __restrict input, float* __restrict band,
+                                               int numSamples) const noexcept
+{
     const auto groupsEnd = numSamples - numSamples % groupSize;
 
    #if defined (__SSE2__)
@@ -135,9 +168,28 @@ void SidechainBand::process (int channel, const float* __restrict input, float* 
     }
    #endif
 
-    for (int i = groupsEnd; i < numSamples; ++i)
-        band[i] = step<float> (highPass, lowPass, state, input[i]);
+    return groupsEnd;
 }
+
+int SidechainBand::processGroupsPortable (State& state, const float* input, float* band, int numSamples) const noexcept
+{
+    return processGroups (state, input, band, numSamples);
+}
+
+#if defined (__SSE2__) && (defined (__x86_64__) || defined (__i386__))
+__attribute__ ((target ("avx2,fma"))) int SidechainBand::processGroupsAvx2 (State& state, const float* input, float* band,
+                                                                           int numSamples) const noexcept
+{
+    // The same loop; each product and the sum it joins become one fused multiply-add.
+    return processGroups (state, input, band, numSamples);
+}
+#else
+int SidechainBand::processGroupsAvx2 (State& state, const float* input, float* band, int numSamples) const noexcept
+{
+    // Never chosen here (canRun says no): the portable loop.
+    return processGroups (state, input, band, numSamples);
+}
+#endif
 
 void SidechainBand::snapToZero() noexcept
 {

@@ -26,6 +26,15 @@ public:
 
     SidechainBand() noexcept;
 
+    /** The compiled forms of the groups' loop: the processor's best is chosen
+        at construction. avx2: AVX2 with fused multiply-adds, which round each
+        product's sum once. */
+    enum class Kernel { portable, avx2 };
+
+    /** Uses the given kernel when this processor runs it; false (and no change) otherwise. */
+    bool useKernel (Kernel kernel) noexcept;
+    static bool canRun (Kernel kernel) noexcept;
+
     void setCoefficients (const Biquad& highPass, const Biquad& lowPass) noexcept;
     void reset() noexcept;
 
@@ -37,6 +46,10 @@ public:
 
 private:
     using State = std::array<float, stateSize>;
+
+    int processGroups (State& state, const float* input, float* band, int numSamples) const noexcept;
+    int processGroupsPortable (State& state, const float* input, float* band, int numSamples) const noexcept;
+    int processGroupsAvx2 (State& state, const float* input, float* band, int numSamples) const noexcept;
 
     template <typename Real>
     static Real step (const Biquad& highPass, const Biquad& lowPass, std::array<Real, stateSize>& state, Real input) noexcept;
@@ -54,4 +67,5 @@ private:
     alignas (16) std::array<State, stateSize> stateFromState {};
 
     std::array<State, maxChannels> states {};
+    bool fused = false;
 };

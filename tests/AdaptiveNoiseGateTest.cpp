@@ -399,11 +399,18 @@ TEST (AdaptiveNoiseGate, BlockDetectionGivesTheGainsOfThePerSampleFilters)
         { 96000.0, 2, 16, 16, -30.0f, 10.0f },
     };
 
+    // Each compiled form of the detector the processor runs.
+    for (const auto kernel : { AdaptiveNoiseGate::Kernel::portable, AdaptiveNoiseGate::Kernel::avx2 })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (::testing::Message() << c.sampleRate << " Hz, " << c.channels << " channels, blocks of " << c.blockSize);
+        if (! AdaptiveNoiseGate::canRun (kernel))
+            continue;
+
+        SCOPED_TRACE (::testing::Message() << (kernel == AdaptiveNoiseGate::Kernel::avx2 ? "AVX2 kernel, " : "portable kernel, ")
+                                           << c.sampleRate << " Hz, " << c.channels << " channels, blocks of " << c.blockSize);
         const juce::dsp::ProcessSpec spec { c.sampleRate, (juce::uint32) c.maxBlock, (juce::uint32) c.channels };
         AdaptiveNoiseGate gate;
+        ASSERT_TRUE (gate.useKernel (kernel));
         configureAsInputStage (gate, spec, c.thresholdDb);
         gate.setRatio (c.ratio);
         AdaptiveNoiseGate law;

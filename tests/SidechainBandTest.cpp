@@ -17,9 +17,14 @@ TEST (SidechainBand, FollowsTwoBiquadsInSeriesAtAnyBlockSize)
         { 96000.0, 300.0f, 3000.0f, 16 },
     };
 
+    for (const auto kernel : { SidechainBand::Kernel::portable, SidechainBand::Kernel::avx2 })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (::testing::Message() << c.sampleRate << " Hz, blocks of " << c.blockSize);
+        if (! SidechainBand::canRun (kernel))
+            continue;
+
+        SCOPED_TRACE (::testing::Message() << (kernel == SidechainBand::Kernel::avx2 ? "AVX2 kernel, " : "portable kernel, ")
+                                           << c.sampleRate << " Hz, blocks of " << c.blockSize);
         using Design = juce::dsp::IIR::ArrayCoefficients<float>;
         juce::dsp::IIR::Coefficients<float>::Ptr highPass = new juce::dsp::IIR::Coefficients<float> (1, 0, 0, 1, 0, 0);
         juce::dsp::IIR::Coefficients<float>::Ptr lowPass = new juce::dsp::IIR::Coefficients<float> (1, 0, 0, 1, 0, 0);
@@ -34,6 +39,7 @@ TEST (SidechainBand, FollowsTwoBiquadsInSeriesAtAnyBlockSize)
             return biquad;
         };
         SidechainBand band;
+        ASSERT_TRUE (band.useKernel (kernel));
         band.setCoefficients (raw (*highPass), raw (*lowPass));
 
         // The same cascade in double precision: the measure of both float forms' rounding.
