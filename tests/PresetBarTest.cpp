@@ -923,7 +923,8 @@ TEST_F (PresetBar, Screenshots)
 
     // The preset menu open on its list. A window of another test on the shared
     // display may take the focus for a moment, which closes the menu: try again.
-    for (int attempt = 0; attempt < 5 && ! bar().presetMenu.isPopupActive(); ++attempt)
+    // Under load those moments come in runs (five tries were once not enough).
+    for (int attempt = 0; attempt < 20 && ! bar().presetMenu.isPopupActive(); ++attempt)
     {
         editor->toFront (true);
         editor->grabKeyboardFocus();
