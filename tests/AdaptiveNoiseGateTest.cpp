@@ -309,8 +309,10 @@ namespace
     {
     public:
         /** lawOf: a gate whose gain law (unchanged by the block form) this one applies. */
-        PerSampleDetector (const juce::dsp::ProcessSpec& spec, const AdaptiveNoiseGate& lawOf)
-            : sampleRate (spec.sampleRate), law (lawOf)
+        /** attackMs and a fixed releaseMs (0: the release adapts, as in the input stage). */
+        PerSampleDetector (const juce::dsp::ProcessSpec& spec, const AdaptiveNoiseGate& lawOf, float attackMs = 5.0f,
+                           float releaseMs = 0.0f)
+            : sampleRate (spec.sampleRate), law (lawOf), fixedReleaseMs (releaseMs)
         {
             using Design = juce::dsp::IIR::ArrayCoefficients<float>;
             *highPassCoefficients = Design::makeHighPass (sampleRate, 300.0f);
@@ -328,8 +330,8 @@ namespace
                 filter->setAttackTime (time);
                 filter->setReleaseTime (time);
             }
-            envelope.setAttackTime (5.0f);
-            envelope.setReleaseTime (250.0f);
+            envelope.setAttackTime (attackMs);
+            envelope.setReleaseTime (releaseMs > 0.0f ? releaseMs : 250.0f);
             decay = (float) std::exp (-1000.0 / (AdaptiveNoiseGate::variabilityDecayTimeMs * sampleRate));
         }
 
@@ -349,7 +351,8 @@ namespace
                 }
 
             const auto m = numChannels == 1 ? smoothed[0] : 0.5f * (smoothed[0] + smoothed[1]);
-            envelope.setReleaseTime ((1.0f - m) * AdaptiveNoiseGate::longestReleaseMs + m * AdaptiveNoiseGate::shortestReleaseMs);
+            if (fixedReleaseMs <= 0.0f)
+                envelope.setReleaseTime ((1.0f - m) * AdaptiveNoiseGate::longestReleaseMs + m * AdaptiveNoiseGate::shortestReleaseMs);
 
             gains.assign ((size_t) numChannels, std::vector<float> ((size_t) block.getNumSamples()));
             for (int channel = 0; channel < numChannels; ++channel)
@@ -368,6 +371,7 @@ namespace
     private:
         double sampleRate;
         const AdaptiveNoiseGate& law;
+        float fixedReleaseMs;
         float decay = 0.0f;
         juce::dsp::IIR::Coefficients<float>::Ptr highPassCoefficients = new juce::dsp::IIR::Coefficients<float> (1, 0, 0, 1, 0, 0);
         juce::dsp::IIR::Coefficients<float>::Ptr lowPassCoefficients = new juce::dsp::IIR::Coefficients<float> (1, 0, 0, 1, 0, 0);
@@ -391,12 +395,16 @@ namespace
 
 TEST (AdaptiveNoiseGate, BlockDetectionGivesTheGainsOfThePerSampleFilters)
 {
-    struct Case { double sampleRate; int channels; int maxBlock; int blockSize; float thresholdDb; float ratio; };
+    // The last case: a fixed release faster than the attack, which the envelope
+    // steps the other way round.
+    struct Case { double sampleRate; int channels; int maxBlock; int blockSize; float thresholdDb; float ratio;
+                  float attackMs = 5.0f; float releaseMs = 0.0f; };
     const Case cases[] = {
         { 48000.0, 1, 128, 128, -60.0f, 10.0f },
         { 48000.0, 2, 512, 333, -40.0f, 10.0f },
         { 44100.0, 1, 64, 7, -50.0f, 3.5f },
         { 96000.0, 2, 16, 16, -30.0f, 10.0f },
+        { 48000.0, 1, 128, 128, -50.0f, 10.0f, 50.0f, 10.0f },
     };
 
     // Each compiled form of the detector the processor runs.
@@ -413,10 +421,16 @@ TEST (AdaptiveNoiseGate, BlockDetectionGivesTheGainsOfThePerSampleFilters)
         ASSERT_TRUE (gate.useKernel (kernel));
         configureAsInputStage (gate, spec, c.thresholdDb);
         gate.setRatio (c.ratio);
+        gate.setAttack (c.attackMs);
+        if (c.releaseMs > 0.0f)
+        {
+            gate.setAdaptiveRelease (false);
+            gate.setRelease (c.releaseMs);
+        }
         AdaptiveNoiseGate law;
         law.setThreshold (c.thresholdDb);
         law.setRatio (c.ratio);
-        PerSampleDetector reference (spec, law);
+        PerSampleDetector reference (spec, law, c.attackMs, c.releaseMs);
 
         juce::Random random (3);
         juce::AudioBuffer<float> buffer (c.channels, c.blockSize);
