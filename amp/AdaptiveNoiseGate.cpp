@@ -373,7 +373,7 @@ void AdaptiveNoiseGate::adaptRelease (int numChannels) noexcept
 }
 
 forcedinline void AdaptiveNoiseGate::followEnvelope (const float* band, float* envelope, int numSamples,
-                                        ChannelState& state) const noexcept
+                                                     ChannelState& state) const noexcept
 {
     if (envelopeBallistics.attack <= envelopeBallistics.release)
         followEnvelope<true> (band, envelope, numSamples, state);
@@ -382,8 +382,8 @@ forcedinline void AdaptiveNoiseGate::followEnvelope (const float* band, float* e
 }
 
 template <bool attackIsFaster>
-forcedinline void AdaptiveNoiseGate::followEnvelope (const float* __restrict band, float* __restrict envelope, int numSamples,
-                                        ChannelState& state) const noexcept
+forcedinline void AdaptiveNoiseGate::followEnvelope (const float* __restrict band, float* __restrict envelope,
+                                                     int numSamples, ChannelState& state) const noexcept
 {
     // The band's RMS level (rising at once, falling over 50 ms) and the peak
     // detector on its root, with the attack and the (adapted) release: two
@@ -404,7 +404,7 @@ forcedinline void AdaptiveNoiseGate::followEnvelope (const float* __restrict ban
 }
 
 forcedinline bool AdaptiveNoiseGate::computeGains (const float* __restrict envelope, float* __restrict gains,
-                                      int numSamples) const noexcept
+                                                   int numSamples) const noexcept
 {
     // While the gate is open over the whole block (every envelope above the
     // threshold, as it mostly is while one plays) every gain is 1.

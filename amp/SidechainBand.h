@@ -10,10 +10,10 @@
     outputs and the state after them are a fixed linear function of the eight
     inputs and the state before, the cascade's block response, which is
     worked out (in double precision) when the coefficients change. A group
-    then costs a few dozen independent multiply-adds that the compiler lays
-    out side by side in vector lanes. The outputs agree with the per-sample
-    filters to float rounding; a block's last few samples (fewer than eight)
-    run through the per-sample filters on the same state. */
+    then costs a few dozen independent multiply-adds, four vector lanes at a
+    time. The outputs agree with the per-sample filters to float rounding; a
+    block's last few samples (fewer than eight) run through the per-sample
+    filters on the same state. */
 class SidechainBand
 {
 public:
