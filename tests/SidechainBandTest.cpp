@@ -8,13 +8,15 @@ TEST (SidechainBand, FollowsTwoBiquadsInSeriesAtAnyBlockSize)
 {
     // Blocks that are whole groups of eight, shorter than one, and with
     // remainders, so the block response and the per-sample steps hand the
-    // state to each other; a sample rate where the high-pass's poles lie near 1.
+    // state to each other; high rates, where the high-pass's poles lie near 1.
     struct Case { double sampleRate; float highPassHz; float lowPassHz; int blockSize; };
     const Case cases[] = {
         { 48000.0, 300.0f, 3000.0f, 128 },
         { 48000.0, 300.0f, 3000.0f, 333 },
         { 44100.0, 20.0f, 20000.0f, 7 },
         { 96000.0, 300.0f, 3000.0f, 16 },
+        { 192000.0, 300.0f, 3000.0f, 64 },
+        { 8000.0, 300.0f, 3000.0f, 5 },
     };
 
     for (const auto kernel : { SidechainBand::Kernel::portable, SidechainBand::Kernel::avx2 })
