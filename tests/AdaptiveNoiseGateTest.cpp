@@ -308,8 +308,9 @@ namespace
     class PerSampleDetector
     {
     public:
-        /** lawOf: a gate whose gain law (unchanged by the block form) this one applies. */
-        /** attackMs and a fixed releaseMs (0: the release adapts, as in the input stage). */
+        /** lawOf: a gate whose gain law (unchanged by the block form) this one applies;
+            the envelope's attackMs and a fixed releaseMs (0: the release adapts, as in
+            the input stage). */
         PerSampleDetector (const juce::dsp::ProcessSpec& spec, const AdaptiveNoiseGate& lawOf, float attackMs = 5.0f,
                            float releaseMs = 0.0f)
             : sampleRate (spec.sampleRate), law (lawOf), fixedReleaseMs (releaseMs)
