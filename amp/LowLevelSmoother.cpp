@@ -179,6 +179,26 @@ void LowLevelSmoother::process (juce::AudioBuffer<float>& buffer) noexcept
 
 namespace
 {
+    // Four lanes in the compiler's vectors: SSE2 pairs in the portable
+    // kernel, one register each with AVX2.
+    typedef float Floats4 __attribute__ ((vector_size (16)));
+    typedef std::int32_t Bits4 __attribute__ ((vector_size (16)));
+    typedef double Doubles4 __attribute__ ((vector_size (32)));
+    typedef std::int64_t Longs4 __attribute__ ((vector_size (32)));
+
+    /** Bit k set where lane k of a comparison of four doubles holds. */
+    forcedinline int maskBits (Longs4 lanes) noexcept
+    {
+       #if defined (__SSE2__)
+        __m128d low, high;
+        std::memcpy (&low, &lanes, sizeof (low));
+        std::memcpy (&high, reinterpret_cast<const char*> (&lanes) + sizeof (low), sizeof (high));
+        return _mm_movemask_pd (low) | (_mm_movemask_pd (high) << 2);
+       #else
+        return (lanes[0] != 0 ? 1 : 0) | (lanes[1] != 0 ? 2 : 0) | (lanes[2] != 0 ? 4 : 0) | (lanes[3] != 0 ? 8 : 0);
+       #endif
+    }
+
     int binaryExponent (float x) noexcept
     {
         // frexp's exponent, read from the bits for every normal number.
@@ -193,18 +213,24 @@ namespace
         return exponent;
     }
 
+    // The dither: (s - ditherCentre) * 2^(e + ditherExponentOffset) * ditherScale
+    // for generator state s and a sample of binary exponent e, about 145 dB
+    // under the sample's own magnitude.
+    constexpr int ditherExponentOffset = 62;
+    constexpr double ditherCentre = 2147483647.0;
+    constexpr double ditherScale = 5.5e-36;
+
     /** x plus the dither drawn from generator state s (already advanced for this sample). */
     double ditherWith (double x, std::uint32_t s) noexcept
     {
         const auto exponent = binaryExponent ((float) x);
 
         // 2^(exponent + 62), built in the bits (exponent + 62 lies in 62 - 149 .. 62 + 128, always a normal double).
-        const auto power = static_cast<std::uint64_t> (exponent + 62 + 1023) << 52;
+        const auto power = static_cast<std::uint64_t> (exponent + ditherExponentOffset + 1023) << 52;
         double scale;
         std::memcpy (&scale, &power, sizeof (scale));
 
-        // A dither about 145 dB under the sample's own magnitude.
-        return x + scale * ((double) s - 2147483647.0) * 5.5e-36;
+        return x + scale * ((double) s - ditherCentre) * ditherScale;
     }
 
     /** One channel's smoothing as it runs through a block: the channel's
@@ -226,6 +252,11 @@ namespace
     {
     public:
         static constexpr double warmUpHold = 1.5;
+        static constexpr double holdStep = 0.001;
+
+        /** The hold after a restart and then 0, 1, 2 or 3 quiet samples. */
+        static constexpr double holdsAfterRestart[] = { 2.0, 2.0 - holdStep, 2.0 - holdStep - holdStep,
+                                                        2.0 - holdStep - holdStep - holdStep };
 
         template <typename State>
         SmoothingRun (const State& state, double thresholdToUse, double quietStepToUse) noexcept
@@ -251,7 +282,7 @@ namespace
             advanceDither();
 
             if (hold > 0.0)
-                hold -= 0.001;
+                hold -= holdStep;
 
             if (std::abs (x) > threshold)
                 restart();
@@ -279,19 +310,52 @@ namespace
         /** While the smoothed signal is not followed: takes samples from
             start on, as next() would, for as long as it stays unfollowed
             after each of them, and gives the index of the first sample it
-            left for next(). Its loop holds little, so the smoothing factor
-            and the hold stay in registers from sample to sample. */
+            left for next(). It goes four samples at a time where it can,
+            one at a time where it must; its loops hold little, so the
+            smoothing factor and the hold stay in registers. */
         forcedinline int passHeld (float* samples, int start, int numSamples) noexcept
         {
             jassert (! following);
             auto i = start;
 
-            for (; i < numSamples; ++i)
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                if (passHeldFour (samples + i))
+                    continue;
+
+                const auto stop = passHeldOneByOne (samples, i, i + 4);
+                if (stop < i + 4)
+                    return stop;
+            }
+
+            return passHeldOneByOne (samples, i, numSamples);
+        }
+
+        /** The state to carry into the next block (the sixth slope is never
+            read again). While the smoothed signal is not followed, the last
+            input stands in its place. */
+        template <typename State>
+        void store (State& state) const noexcept
+        {
+            state.slopes = { h1, h2, h3, h4, h5, 0.0 };
+            state.current = following ? valueOf (current) : lastInput;
+            state.dither = dither;
+            state.smoothing = smoothing;
+            state.hold = hold;
+        }
+
+    private:
+        /** passHeld one sample at a time, from start to end at most. */
+        forcedinline int passHeldOneByOne (float* samples, int start, int end) noexcept
+        {
+            auto i = start;
+
+            for (; i < end; ++i)
             {
                 // Not following, the hold is at least warmUpHold, above 0.
                 const auto x = inputOf (samples[i]);
                 const auto isLoud = std::abs (x) > threshold;
-                const auto heldOn = hold - 0.001;
+                const auto heldOn = hold - holdStep;
                 if (! isLoud && heldOn < warmUpHold)
                     break;
 
@@ -315,20 +379,71 @@ namespace
             return i;
         }
 
-        /** The state to carry into the next block (the sixth slope is never
-            read again). While the smoothed signal is not followed, the last
-            input stands in its place. */
-        template <typename State>
-        void store (State& state) const noexcept
+        /** passHeld on four samples, their dithered outputs worked side by
+            side in vectors: only the dither's generator, and the smoothing
+            factor and hold after the last loud sample, go one sample at a
+            time. Every step rounds as passHeldOneByOne's does, so the bits
+            are the same. Returns false, having changed nothing, for four
+            samples it leaves to passHeldOneByOne: a tiny or non-finite
+            sample among them, or a hold near enough to warmUpHold that the
+            loop might stop among them. */
+        forcedinline bool passHeldFour (float* samples) noexcept
         {
-            state.slopes = { h1, h2, h3, h4, h5, 0.0 };
-            state.current = following ? valueOf (current) : lastInput;
-            state.dither = dither;
-            state.smoothing = smoothing;
-            state.hold = hold;
+            Floats4 input;
+            std::memcpy (&input, samples, sizeof (input));
+            const auto x = __builtin_convertvector (input, Doubles4);
+            const auto size = (Doubles4) ((Longs4) x & 0x7fffffffffffffffll);
+
+            const auto isUsual = (size >= LowLevelSmoother::denormalLimit) & (size < std::numeric_limits<double>::infinity());
+            if (maskBits (isUsual) != 0xf)
+                return false;
+
+            // Four quiet samples take the hold down by 0.004 at most: from
+            // warmUpHold + 0.005 on, the loop cannot stop among them.
+            const auto loud = maskBits (size > threshold);
+            if (loud != 0xf && hold < warmUpHold + 5.0 * holdStep)
+                return false;
+
+            // After the last loud sample the smoothing factor and the hold
+            // start afresh, and the quiet samples behind it step them on. All
+            // five cases are worked out (none loud, or the last loud one at
+            // each of the four) and the loud samples choose one: on plucked
+            // notes the choice changes with every crossing of the threshold,
+            // which a branch would not foresee.
+            const auto steps = size * quietStep;
+            const auto step = steppedSmoothing;
+            const double smoothings[] = { step (step (step (step (smoothing, steps[0]), steps[1]), steps[2]), steps[3]),
+                                          step (step (step (1.0, steps[1]), steps[2]), steps[3]),
+                                          step (step (1.0, steps[2]), steps[3]),
+                                          step (1.0, steps[3]),
+                                          1.0 };
+            const double holds[] = { hold - holdStep - holdStep - holdStep - holdStep, holdsAfterRestart[3], holdsAfterRestart[2],
+                                     holdsAfterRestart[1], holdsAfterRestart[0] };
+            const auto firstAfterLastLoud = loud == 0 ? 0 : 32 - __builtin_clz ((unsigned) loud);
+            smoothing = smoothings[firstAfterLastLoud];
+            hold = holds[firstAfterLastLoud];
+
+            Bits4 generated;
+            for (int k = 0; k < 4; ++k)
+            {
+                advanceDither();
+                generated[k] = (std::int32_t) (dither ^ 0x80000000u);
+            }
+
+            // binaryExponent + ditherExponentOffset + 1023 for normal floats, as a double's exponent bits.
+            const auto biasedExponents = ((Bits4) input >> 23) & 0xff;
+            const auto scaleBits = (__builtin_convertvector (biasedExponents, Longs4) + (ditherExponentOffset + 1023 - 126)) << 52;
+            const auto scale = (Doubles4) scaleBits;
+
+            // The generator's state minus ditherCentre (2^31 - 1), exact in a double.
+            const auto centred = __builtin_convertvector (generated, Doubles4) + 1.0;
+            const auto output = __builtin_convertvector (x + scale * centred * ditherScale, Floats4);
+            std::memcpy (samples, &output, sizeof (output));
+
+            lastInput = x[3];
+            return true;
         }
 
-    private:
         /** The sample, or the anti-denormal noise in place of a tiny one. */
         forcedinline double inputOf (float sample) const noexcept
         {
@@ -348,15 +463,19 @@ namespace
         forcedinline void restart() noexcept
         {
             smoothing = 1.0;
-            hold = 2.0;
+            hold = holdsAfterRestart[0];
         }
 
         /** An input at or below the threshold: + 0.001 |x| / T, with 0.001 / T
             worked out when the level is set (0 when T is 0). */
         forcedinline void smoothingStep (double x) noexcept
         {
-            smoothing *= 0.999;
-            smoothing += quietStep * std::abs (x);
+            smoothing = steppedSmoothing (smoothing, quietStep * std::abs (x));
+        }
+
+        static forcedinline double steppedSmoothing (double factor, double quietPart) noexcept
+        {
+            return factor * 0.999 + quietPart;
         }
 
         /** The smoothed signal picks up from the last input, with no slopes behind it. */

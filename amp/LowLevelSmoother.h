@@ -18,7 +18,10 @@
 
     Each channel is worked in one pass; the stretches where the smoothed
     signal is not followed run in a loop of their own, small enough to keep
-    the channel's state in registers. Two channels that both follow their
+    the channel's state in registers, that works four samples side by side
+    (from one sample to the next only the dither's generator steps, and the
+    smoothing factor and hold are chosen after the last loud sample of the
+    four, without a branch). Two channels that both follow their
     smoothed signals at the start of a block run side by side in one pass
     instead, so that their chains overlap. The only chain of steps that
     waits on the sample before is the smoothed sample, and its choice of the

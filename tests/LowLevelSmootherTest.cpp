@@ -167,6 +167,28 @@ namespace
         return input;
     }
 
+    /** Notes that decay through the threshold over quiet noise, each long
+        enough for the smoothed signal to be heard after it: while a note
+        decays, loud and quiet samples take turns at every offset. */
+    juce::AudioBuffer<float> decayingNotes (int channels, int samples)
+    {
+        juce::AudioBuffer<float> input (channels, samples);
+        juce::Random random (13);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0, start = 0, length = 3001 + c; i < samples; ++i)
+            {
+                if (i == start + length)
+                {
+                    start = i;
+                    length += 3;
+                }
+                const auto t = (float) (i - start);
+                const auto note = 0.3f * std::exp (-t / 600.0f) * std::sin (0.03f * t * (float) (c + 2));
+                input.setSample (c, i, note + 0.005f * (random.nextFloat() * 2.0f - 1.0f));
+            }
+        return input;
+    }
+
     /** Runs the smoother and the written-out rule over the input in blocks and
         compares every sample. */
     void expectTheWrittenOutRule (LowLevelSmoother::Kernel kernel, const juce::AudioBuffer<float>& input, float level,
@@ -227,6 +249,7 @@ TEST (LowLevelSmoother, MatchesTheWrittenOutRuleToFloatRounding)
                                                << c.channels << " channels, level " << c.level << ", blocks of " << c.blockSize);
             expectTheWrittenOutRule (kernel, mixedInput (c.channels, length), c.level, c.blockSize);
             expectTheWrittenOutRule (kernel, clicksAtSpacings (c.channels, length), c.level, c.blockSize);
+            expectTheWrittenOutRule (kernel, decayingNotes (c.channels, length), c.level, c.blockSize);
         }
     }
 }
@@ -236,24 +259,26 @@ TEST (LowLevelSmoother, EveryKernelGivesTheSameBits)
     if (! LowLevelSmoother::canRun (LowLevelSmoother::Kernel::avx2))
         GTEST_SKIP() << "this processor has no AVX2";
 
-    const auto input = mixedInput (2, 16384);
-    auto portable = input, avx2 = input;
-
-    for (auto* buffer : { &portable, &avx2 })
+    for (const auto& input : { mixedInput (2, 16384), decayingNotes (2, 16384) })
     {
-        std::srand (5);
-        auto smoother = preparedSmoother();
-        ASSERT_TRUE (smoother.useKernel (buffer == &avx2 ? LowLevelSmoother::Kernel::avx2 : LowLevelSmoother::Kernel::portable));
-        for (int start = 0; start < input.getNumSamples(); start += 128)
-        {
-            juce::AudioBuffer<float> block (buffer->getArrayOfWritePointers(), 2, start, 128);
-            smoother.process (block);
-        }
-    }
+        auto portable = input, avx2 = input;
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (portable.getSample (channel, i), avx2.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+        for (auto* buffer : { &portable, &avx2 })
+        {
+            std::srand (5);
+            auto smoother = preparedSmoother();
+            ASSERT_TRUE (smoother.useKernel (buffer == &avx2 ? LowLevelSmoother::Kernel::avx2 : LowLevelSmoother::Kernel::portable));
+            for (int start = 0; start < input.getNumSamples(); start += 128)
+            {
+                juce::AudioBuffer<float> block (buffer->getArrayOfWritePointers(), 2, start, 128);
+                smoother.process (block);
+            }
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (portable.getSample (channel, i), avx2.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+    }
 }
 
 namespace
