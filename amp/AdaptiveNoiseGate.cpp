@@ -200,11 +200,8 @@ int AdaptiveNoiseGate::getUsableChannels (const juce::dsp::AudioBlock<float>& bl
 
 bool AdaptiveNoiseGate::useKernel (Kernel kernel) noexcept
 {
-    if (! sidechain.useKernel (kernel))
-        return false;
-
-    fused = kernel == Kernel::avx2;
-    return true;
+    // The band keeps the choice for both: the detector follows its kernel.
+    return sidechain.useKernel (kernel);
 }
 
 void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
@@ -219,7 +216,7 @@ void AdaptiveNoiseGate::detect (const juce::dsp::ProcessContextReplacing<float>&
     const auto numChannels = getUsableChannels (block);
     const auto numSamples = juce::jmin ((int) block.getNumSamples(), gainBuffer.getNumSamples());
 
-    if (fused)
+    if (sidechain.getKernel() == Kernel::avx2)
         detectAvx2 (block, numChannels, numSamples);
     else
         detectPortable (block, numChannels, numSamples);

@@ -127,7 +127,6 @@ private:
     Coefficients::Ptr highPassCoefficients;
     Coefficients::Ptr lowPassCoefficients;
     SidechainBand sidechain;
-    bool fused = canRun (Kernel::avx2);
     std::array<ChannelState, SidechainBand::maxChannels> channelStates {};
     float highPassFrequency = 20.0f;
     float lowPassFrequency = 20000.0f;

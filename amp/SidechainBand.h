@@ -34,6 +34,7 @@ public:
     /** Uses the given kernel when this processor runs it; false (and no change) otherwise. */
     bool useKernel (Kernel kernel) noexcept;
     static bool canRun (Kernel kernel) noexcept;
+    Kernel getKernel() const noexcept { return fused ? Kernel::avx2 : Kernel::portable; }
 
     void setCoefficients (const Biquad& highPass, const Biquad& lowPass) noexcept;
     void reset() noexcept;
