@@ -102,7 +102,20 @@ FINE_TUNE_OUTCOME = [
     "its loss, largest there. Weighing the chunks within 3 dB of full scale at a gain of 0.9",
     "or more 8 or 25 times (`--loud-weight`, about 27 minutes, peak rates 1e-5 and 2e-5) did",
     "not win them: from the best earlier weights 3 to 5 cases stayed worse (largest ratio",
-    "1.08 to 1.10, riff seed 6 at full gain), from the committed FLAT 20 to 36 (1.5 to 1.6).",
+    "1.08 to 1.10, riff seed 6 at full gain), from the committed FLAT 20 to 36 (1.5 to 1.6).",    "A loss term that holds the network near the committed model's output on the chunks",
+    "played within 3 dB of full scale at a gain of 0.5 or more (`--anchor-weight`, against",
+    "the amplifier's level and the committed model's loss on the chunk; 30 % of the chunks)",
+    "did not keep those cases either. Seven runs of 75 minutes from the committed models",
+    "(relative loss, low-band term 3, 600 s of DI): FLAT with weights 1, 5 and 2 (peak rates",
+    "4e-5, 4e-5, 1e-4) ended with a median validation ratio of 0.45, 0.50 and 0.37 but 13, 10",
+    "and 8 of the 160 cases worse (largest ratio 1.44, 1.19, 1.25); BOOST with weights 1 and 5",
+    "22 and 16 worse (1.62, 1.54); FLAT_PWR and BOOST_PWR with weight 2 17 and 40 worse. Every",
+    "FLAT run lost the training generator's seed 28 at -12 dBFS and g = 0.75 and the riff's",
+    "seed 6 at 0 dBFS and full gain, the latter from the first check on (after 6 minutes). Blends of the",
+    "FLAT runs with each other lost 9 to 11 cases; with the committed FLAT, 2 or 3 at every",
+    "share from 0.1 to 0.4 of a run's weights (at 0.1 of the third run 1.006 and 1.002 of the",
+    "committed ESR on those two cases): their loss starts with the fine-tuning's direction",
+    "itself, so no share of it avoids them. None of the models was replaced.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
@@ -221,15 +234,55 @@ def training_loss(prediction, target, reference=None, weights=None):
 LOUD_TOP_GAIN = 0.9            # `--loud-weight` counts the chunks at this gain and above
 
 
+def loud_at_gain(x, g, lowest_gain):
+    """The chunks played within TOP_PEAK_DB of full scale with the knob at lowest_gain or above."""
+    peak_db = 20 * torch.log10(x.abs().amax(dim=-1) + 1e-12)
+    return (peak_db >= TOP_PEAK_DB - 0.01) & (g.mean(dim=-1) >= lowest_gain)
+
+
 def loud_weights(x, g, loud_weight):
     """Each chunk's weight under `--loud-weight`: loud_weight for the chunks
     played within TOP_PEAK_DB of full scale with the knob at LOUD_TOP_GAIN or
     above, 1 for the rest. The relative loss divides by the committed model's
     loss, which is largest there: it left the loudest playing at full gain,
     where every fine-tuning lost its last cases, almost unweighted."""
-    peak_db = 20 * torch.log10(x.abs().amax(dim=-1) + 1e-12)
-    loud = (peak_db >= TOP_PEAK_DB - 0.01) & (g.mean(dim=-1) >= LOUD_TOP_GAIN)
+    loud = loud_at_gain(x, g, LOUD_TOP_GAIN)
     return torch.where(loud, torch.tensor(float(loud_weight)), torch.tensor(1.0))
+
+
+# `--anchor-weight` holds the chunks played within TOP_PEAK_DB of full scale
+# with the knob at ANCHOR_GAIN or above near the committed model. Every
+# fine-tuning that won the quiet and low-gain cases lost a few of the
+# differently made riff's loudest ones at high gain, where the committed model
+# is still the better one: fitted to the training generator alone, the network
+# drifts there on material the training never saw.
+ANCHOR_GAIN = 0.5
+
+
+@torch.no_grad()
+def committed_outputs(net, x, g, chunks):
+    """The committed network's output y on the chosen chunks (zeros on the
+    others), run from a cleared state over each whole chunk as in training."""
+    outputs = torch.zeros_like(x)
+    rows = torch.nonzero(chunks)[:, 0]
+    for first in range(0, len(rows), BATCH):
+        batch = rows[first:first + BATCH]
+        outputs[batch], _ = net(torch.stack([x[batch], g[batch]], dim=-1))
+    return outputs
+
+
+def anchor_loss(y, y_committed, target, held, reference=None):
+    """How far the network's signal strays from the committed model's on the
+    held chunks, against the amplifier's level there (floored as the ESR
+    terms are: a held chunk's quiet windows must not take over the loss);
+    under the relative loss also against the committed model's own loss on
+    the chunk, so that straying as far as that model is from the amplifier
+    weighs as much as matching it."""
+    distance = torch.sum(without_mean(y - y_committed) ** 2, dim=-1)
+    energy = torch.sum(without_mean(target) ** 2, dim=-1)
+    floor = 1e-3 * torch.mean(energy).detach() + 1e-9
+    terms = held * distance / (energy + floor)
+    return torch.mean(terms if reference is None else terms / reference)
 
 
 @torch.no_grad()
@@ -473,7 +526,8 @@ def update_average(average, net):
 
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
           start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
-          sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX, loud_weight=1.0):
+          sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX, loud_weight=1.0, anchor_weight=0.0,
+          anchor_gain=ANCHOR_GAIN):
     global low_band_weight, low_band_box
     low_band_weight, low_band_box = low_band, box
     torch.set_num_threads(1)
@@ -519,6 +573,11 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
     weights = loud_weights(x, g, loud_weight) if loud_weight != 1.0 else None
     if weights is not None:
         print(f"{int(torch.sum(weights != 1.0))} loud chunks at full gain weigh {loud_weight:g}", flush=True)
+    held = loud_at_gain(x, g, anchor_gain) if anchor_weight > 0.0 else None
+    if held is not None:
+        anchors = committed_outputs(committed_net(name), x, g, held)
+        print(f"{int(torch.sum(held))} loud chunks at a gain of {anchor_gain:g} or more held to the committed model "
+              f"({anchor_weight:g} times)", flush=True)
     if not averaged:
         average.load_state_dict(net.state_dict())
 
@@ -552,6 +611,10 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
             loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end],
                                  None if reference is None else reference[batch],
                                  None if weights is None else weights[batch])
+            if held is not None:
+                loss = loss + anchor_weight * anchor_loss(y, anchors[batch, begin:end], bt[:, begin:end],
+                                                          held[batch].float(),
+                                                          None if reference is None else reference[batch])
             optimiser.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -913,6 +976,10 @@ def main():
                    help="under --relative, how many times as often sweeps and held tones are drawn")
     t.add_argument("--loud-weight", type=float, default=1.0,
                    help="weigh the chunks played near full scale at full gain this many times")
+    t.add_argument("--anchor-weight", type=float, default=0.0,
+                   help="hold the loudest chunks at high gain this strongly to the committed model's output")
+    t.add_argument("--anchor-gain", type=float, default=ANCHOR_GAIN,
+                   help="the lowest gain --anchor-weight holds")
     b = sub.add_parser("blend", help="keep a weighted average of two checkpoints as the best one")
     b.add_argument("name", choices=list(MODELS))
     b.add_argument("first")
@@ -928,7 +995,7 @@ def main():
     if args.command == "train":
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
               args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws,
-              args.low_band_box, args.loud_weight)
+              args.low_band_box, args.loud_weight, args.anchor_weight, args.anchor_gain)
     elif args.command == "blend":
         blend(args.name, args.first, args.second, args.weight)
     elif args.command == "export-one":
