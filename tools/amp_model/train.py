@@ -116,7 +116,10 @@ FINE_TUNE_OUTCOME = [
     "Blends of the FLAT runs with each other lost 9 to 11 cases; with the committed FLAT, 2 or 3 at every",
     "share from 0.1 to 0.4 of a run's weights (at 0.1 of the third run 1.006 and 1.002 of the",
     "committed ESR on those two cases): their loss starts with the fine-tuning's direction",
-    "itself, so no share of it avoids them. None of the models was replaced.",
+    "itself, so no share of it avoids them. Held harder (weights 20 and 50) or on the loud",
+    "chunks at every gain (740 chunks, weights 5 and 20; peak rates 1e-4 and 4e-5), four more",
+    "FLAT runs lost the riff's case as well at their first check (1.010 to 1.021 of the",
+    "committed ESR) and were stopped there. None of the models was replaced.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
