@@ -224,14 +224,23 @@ def loss_per_example(prediction, target):
     return loss
 
 
+# `--ratio-power` raises each ratio to the committed model's loss to this
+# power instead of squaring it: the higher, the more the batch's loss is its
+# worst ratio, so that the network moves where no example gets worse rather
+# than where most get much better.
+RATIO_POWER = 2.0
+ratio_power = RATIO_POWER      # set by `train --ratio-power`
+
+
 def training_loss(prediction, target, reference=None, weights=None):
     """The mean loss over the batch; with a reference (the committed model's
-    loss on each example), the mean of the squared ratios to it, so that the
-    examples the committed model plays best, and those where the network is
-    furthest behind it, weigh most: a replacement must not be worse anywhere.
+    loss on each example), the mean of the ratios to it raised to
+    ratio_power (squared unless told), so that the examples the committed
+    model plays best, and those where the network is furthest behind it,
+    weigh most: a replacement must not be worse anywhere.
     Weights, where given, multiply each example's term."""
     losses = loss_per_example(prediction, target)
-    terms = losses if reference is None else (losses / reference) ** 2
+    terms = losses if reference is None else (losses / reference) ** ratio_power
     return torch.mean(terms if weights is None else terms * weights)
 
 
@@ -290,11 +299,13 @@ def anchor_loss(y, y_committed, target, held, reference=None):
 
 
 @torch.no_grad()
-def reference_losses(net, x, g, t):
+def reference_losses(net, x, g, t, per_window=False):
     """The loss of the network on every chunk of the set, windowed as in
-    training and averaged over the chunk's windows; floored at a tenth of the
-    median, so that a chunk the network happens to match almost exactly does
-    not take over the loss."""
+    training and averaged over the chunk's windows (or, per_window, one
+    column per window: each window is then judged against the committed
+    model on that window, not on the chunk as a whole); floored at a tenth
+    of the median, so that a chunk or window the network happens to match
+    almost exactly does not take over the loss."""
     losses = []
     for first in range(0, len(x), BATCH):
         bx, bg, bt = x[first:first + BATCH], g[first:first + BATCH], t[first:first + BATCH]
@@ -304,7 +315,8 @@ def reference_losses(net, x, g, t):
         for begin in range(WARM_UP, CHUNK - WINDOW + 1, WINDOW):
             y, state = net(xg[:, begin:begin + WINDOW], state)
             windows.append(loss_per_example(bx[:, begin:begin + WINDOW] + y, bt[:, begin:begin + WINDOW]))
-        losses.append(torch.stack(windows).mean(dim=0))
+        windows = torch.stack(windows, dim=-1)
+        losses.append(windows if per_window else windows.mean(dim=-1))
     losses = torch.cat(losses)
     return torch.clamp(losses, min=0.1 * float(torch.median(losses)))
 
@@ -531,9 +543,9 @@ def update_average(average, net):
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
           start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
           sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX, loud_weight=1.0, anchor_weight=0.0,
-          anchor_gain=ANCHOR_GAIN):
-    global low_band_weight, low_band_box
-    low_band_weight, low_band_box = low_band, box
+          anchor_gain=ANCHOR_GAIN, power=RATIO_POWER, per_window=False):
+    global low_band_weight, low_band_box, ratio_power
+    low_band_weight, low_band_box, ratio_power = low_band, box, power
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
@@ -573,7 +585,7 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         step = load_best(name)[1]["step"]
         print(f"fine-tuning from {start_from or 'the committed model'} (step {step}); {validation(net)[2]}",
               flush=True)
-    reference = reference_losses(committed_net(name), x, g, t) if relative else None
+    reference = reference_losses(committed_net(name), x, g, t, per_window) if relative else None
     weights = loud_weights(x, g, loud_weight) if loud_weight != 1.0 else None
     if weights is not None:
         print(f"{int(torch.sum(weights != 1.0))} loud chunks at full gain weigh {loud_weight:g}", flush=True)
@@ -612,13 +624,14 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
                 group["lr"] = lr
             end = begin + WINDOW
             y, state = net(xg[:, begin:end], state)
-            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end],
-                                 None if reference is None else reference[batch],
+            chunk_reference = None
+            if reference is not None:
+                chunk_reference = reference[batch, (begin - WARM_UP) // WINDOW] if per_window else reference[batch]
+            loss = training_loss(bx[:, begin:end] + y, bt[:, begin:end], chunk_reference,
                                  None if weights is None else weights[batch])
             if held is not None:
                 loss = loss + anchor_weight * anchor_loss(y, anchors[batch, begin:end], bt[:, begin:end],
-                                                          held[batch].float(),
-                                                          None if reference is None else reference[batch])
+                                                          held[batch].float(), chunk_reference)
             optimiser.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
@@ -984,6 +997,10 @@ def main():
                    help="hold the loudest chunks at high gain this strongly to the committed model's output")
     t.add_argument("--anchor-gain", type=float, default=ANCHOR_GAIN,
                    help="the lowest gain --anchor-weight holds")
+    t.add_argument("--ratio-power", type=float, default=RATIO_POWER,
+                   help="under --relative, raise each ratio to the committed model's loss to this power")
+    t.add_argument("--per-window", action="store_true",
+                   help="under --relative, divide by the committed model's loss on each window, not on the chunk")
     b = sub.add_parser("blend", help="keep a weighted average of two checkpoints as the best one")
     b.add_argument("name", choices=list(MODELS))
     b.add_argument("first")
@@ -999,7 +1016,8 @@ def main():
     if args.command == "train":
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
               args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws,
-              args.low_band_box, args.loud_weight, args.anchor_weight, args.anchor_gain)
+              args.low_band_box, args.loud_weight, args.anchor_weight, args.anchor_gain, args.ratio_power,
+              args.per_window)
     elif args.command == "blend":
         blend(args.name, args.first, args.second, args.weight)
     elif args.command == "export-one":
