@@ -119,7 +119,30 @@ FINE_TUNE_OUTCOME = [
     "itself, so no share of it avoids them. Held harder (weights 20 and 50) or on the loud",
     "chunks at every gain (740 chunks, weights 5 and 20; peak rates 1e-4 and 4e-5), four more",
     "FLAT runs lost the riff's case as well at their first check (1.010 to 1.021 of the",
-    "committed ESR) and were stopped there. None of the models was replaced.",
+    "committed ESR) and were stopped there. None of these replaced a model.",
+    "What did was a loss that follows a batch's worst windows rather than its mean: each",
+    "window's loss divided by the committed model's loss on that same window (`--per-window`)",
+    "instead of on the whole chunk, the ratios raised to a higher power than two",
+    "(`--ratio-power`). FLAT runs from the committed model (relative loss, low-band term 3,",
+    "600 s of DI, 65 to 70 minutes, final rate 4e-6): squared per-window ratios at a peak rate",
+    "of 4e-5 were 11 and 14 of the 160 validation cases worse at the first checks and were",
+    "stopped; the 8th power at 4e-5 and at 1e-4 ended 4 cases worse each (largest ratio 1.09",
+    "and 1.08, median 0.61 and 0.56); the 16th power at 4e-5 lost 1 or 2 from its sixth",
+    "check on (median 0.70 at the end). The 16th power at 1e-4 lost none at its check after",
+    "47 minutes (largest ratio 0.994, median 0.664; 1 or 2 at the later ones). The 8th power",
+    "of ratios to the whole chunk lost 21 at its first check: a window far above its chunk's",
+    "mean then takes over the loss. The 47-minute checkpoint lost none of the 40 cases below",
+    "either and replaced the committed FLAT (the earlier model in brackets below): worst case",
+    "44.22 % to 29.60 % on the training generator's audio, 10.89 % to 8.49 % on the riff. Its",
+    "run follows the committed training's in `logs/FLAT.log`. Shares of the other FLAT runs'",
+    "changes blended with the committed model, alone or mixed by a linear programme on each",
+    "case's slope, still lost 1 or 2 validation cases, apart from the 16th power at 4e-5",
+    "after 37 minutes (none at shares of 0.1 to 0.5). BOOST lost 33 cases with squared",
+    "per-window ratios and 17 at the 16th power at 1e-4 (stopped after 16 and 11 minutes), 10",
+    "at the 8th power at 4e-5 after 32 minutes, and shares of those changes lost a case from",
+    "the smallest on (the training generator's seed 9 at -24 dBFS, g = 0.75). FLAT_PWR and",
+    "BOOST_PWR, fine-tuned before, were 44 to 57 cases worse at their first checks and were",
+    "stopped.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
@@ -655,18 +678,29 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
     print("done", flush=True)
 
 
+COMMITTED = "committed"         # `blend` takes this name for the committed model
+
+
 def blend(name, first, second, weight):
     """Keeps as the model's best checkpoint the weights weight x first +
     (1 - weight) x second of two checkpoints' networks. Two fine-tunings from
     the same start that each lose a different held-out case can together
     lose none: their weights lie in one basin, and each case's ESR moves
-    nearly in a straight line between them."""
-    a, b = torch.load(first), torch.load(second)
+    nearly in a straight line between them. Either may be COMMITTED, the
+    committed model: a share of one fine-tuning's change can keep every case
+    that the whole change loses. A run's latest checkpoint gives its moving
+    average, the weights its checks judged."""
+    def load(path):
+        if path == COMMITTED:
+            return {"net": committed_net(name).state_dict(), "step": load_best(name)[1]["step"]}
+        return torch.load(path)
+
+    a, b = load(first), load(second)
 
     def as_exported(state):
         # The network as its model text gives it back (the LSTM's two biases in one).
         net = PreampNet()
-        net.load_state_dict(state["net"])
+        net.load_state_dict(state.get("average", state["net"]))
         return net_from_json(model_to_json_text(net)).state_dict()
 
     a_net, b_net = as_exported(a), as_exported(b)
@@ -848,7 +882,8 @@ def write_report(rows, held_out_seconds):
         "level and ignores each window's mean (the plug-in's high-pass removes it), and a",
         "learning rate that rises over the first twentieth of the run and falls along a",
         "cosine. With `--relative` each chunk's loss is divided by the committed model's loss",
-        "on it and the batch takes the mean of the squared ratios (the chunks then drawn",
+        "on it (with `--per-window`, on each window of it) and the batch takes the mean of the",
+        "squared ratios (with `--ratio-power P`, of their P-th powers; the chunks then drawn",
         f"evenly, but sweeps and held tones {SUSTAINED_DRAWS:.0f} times as often); `--start-from FILE` continues",
         "from another model text. Every five minutes it",
         "scores a moving average of the weights on cases laid out as the tables below but from",
@@ -1003,8 +1038,8 @@ def main():
                    help="under --relative, divide by the committed model's loss on each window, not on the chunk")
     b = sub.add_parser("blend", help="keep a weighted average of two checkpoints as the best one")
     b.add_argument("name", choices=list(MODELS))
-    b.add_argument("first")
-    b.add_argument("second")
+    b.add_argument("first", help=f"a checkpoint, or {COMMITTED} for the committed model")
+    b.add_argument("second", help=f"a checkpoint, or {COMMITTED} for the committed model")
     b.add_argument("--weight", type=float, required=True, help="the first checkpoint's share")
     e = sub.add_parser("export")
     e.add_argument("names", nargs="*", default=list(MODELS))
