@@ -533,15 +533,21 @@ class ValidationScore:
         return 1.0 if self.fine_tune else math.inf
 
     def __call__(self, net):
-        """(score to minimise, per-case ESRs, a line for the log)."""
+        """(score to minimise, per-case ESRs, a line for the log). A case
+        the network cannot score (NaN) counts as worse, and its score is
+        infinite: such weights are never kept."""
         scores = np.array(evaluate(net, self.x, self.g, self.t))
         if not self.fine_tune:
-            return float(np.max(scores)), scores, " ".join(f"{s:.4f}" for s in scores) + f" worst {np.max(scores):.4f}"
+            return largest(scores), scores, " ".join(f"{s:.4f}" for s in scores) + f" worst {np.max(scores):.4f}"
         ratios = scores / self.committed
         line = (f"worst {np.max(scores):.4f} (committed {np.max(self.committed):.4f}), "
-                f"{int(np.sum(ratios > 1))} of {len(ratios)} cases worse, largest ratio {np.max(ratios):.3f}, "
+                f"{int(np.sum(~(ratios <= 1)))} of {len(ratios)} cases worse, largest ratio {np.max(ratios):.3f}, "
                 f"median ratio {np.median(ratios):.3f}")
-        return float(np.max(ratios)), scores, line
+        return largest(ratios), scores, line
+
+
+def largest(values):
+    return float(np.max(values)) if np.all(np.isfinite(values)) else math.inf
 
 
 def learning_rate(elapsed, budget, peak_lr, final_lr, fine_tune):
@@ -635,6 +641,7 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
     probabilities = relative_probabilities(x, sustained_draws) if relative else chunk_probabilities(g)
     started = time.time() - elapsed
     last_check = time.time()
+    skipped = 0
     while time.time() - started < budget:
         batch = torch.tensor(rng.choice(len(x), BATCH, replace=False, p=probabilities))
         bx, bg, bt = x[batch], g[batch], t[batch]
@@ -657,15 +664,21 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
                                                           held[batch].float(), chunk_reference)
             optimiser.zero_grad()
             loss.backward()
-            torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
-            optimiser.step()
-            update_average(average, net)
+            # A ratio raised to a high power can overflow; one step on its
+            # infinite or NaN gradient would turn every weight into NaN.
+            if torch.isfinite(torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)):
+                optimiser.step()
+                update_average(average, net)
+                step += 1
+            else:
+                skipped += 1
             state = tuple(s.detach() for s in state)
-            step += 1
         if time.time() - last_check > 300 or time.time() - started >= budget:
             last_check = time.time()
             score, scores, line = validation(average)
             minutes_done = (time.time() - started) / 60
+            if skipped > 0:
+                line += f", {skipped} steps skipped on an overflowing loss"
             print(f"{minutes_done:6.1f} min step {step:6d} lr {lr:.2e} loss {float(loss):.4f} val {line}", flush=True)
             if score < best:
                 best = score
