@@ -124,7 +124,7 @@ FINE_TUNE_OUTCOME = [
     "window's loss divided by the committed model's loss on that same window (`--per-window`)",
     "instead of on the whole chunk, the ratios raised to a higher power than two",
     "(`--ratio-power`). FLAT runs from the committed model (relative loss, low-band term 3,",
-    "600 s of DI, 65 to 70 minutes, final rate 4e-6): squared per-window ratios at a peak rate",
+    "600 s of DI, up to 70 minutes, final rate 4e-6): squared per-window ratios at a peak rate",
     "of 4e-5 were 11 and 14 of the 160 validation cases worse at the first checks and were",
     "stopped; the 8th power at 4e-5 and at 1e-4 ended 4 cases worse each (largest ratio 1.09",
     "and 1.08, median 0.61 and 0.56); the 16th power at 4e-5 lost 1 or 2 from its sixth",
@@ -138,11 +138,14 @@ FINE_TUNE_OUTCOME = [
     "changes blended with the committed model, alone or mixed by a linear programme on each",
     "case's slope, still lost 1 or 2 validation cases, apart from the 16th power at 4e-5",
     "after 37 minutes (none at shares of 0.1 to 0.5). BOOST lost 33 cases with squared",
-    "per-window ratios and 17 at the 16th power at 1e-4 (stopped after 16 and 11 minutes), 10",
-    "at the 8th power at 4e-5 after 32 minutes, and shares of those changes lost a case from",
-    "the smallest on (the training generator's seed 9 at -24 dBFS, g = 0.75). FLAT_PWR and",
-    "BOOST_PWR, fine-tuned before, were 44 to 57 cases worse at their first checks and were",
-    "stopped.",
+    "per-window ratios (stopped after 16 minutes), 10 at the 8th power at 4e-5 (after 32),",
+    "5 at the 16th power at 4e-5 (at the end of 55 minutes; largest ratio 1.19, median 0.87)",
+    "and 11 to 17 at the 16th power at 1e-4 (two runs, stopped after 11 and 22 minutes);",
+    "shares of those changes lost a case from the smallest on (the training generator's seed",
+    "9 at -24 dBFS, g = 0.75). At the 16th power at 2e-4 and at the 32nd at 1e-4 a ratio",
+    "overflowed within 6 minutes and the weights became NaN; such steps are now skipped.",
+    "FLAT_PWR and BOOST_PWR, fine-tuned before, were 44 to 57 cases worse at their first",
+    "checks and were stopped.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
