@@ -173,15 +173,20 @@ def without_mean(v):
     return v - torch.mean(v, dim=-1, keepdim=True)
 
 
-def esr_per_example(prediction, target):
-    """ESR of each example against its own level, so that quiet (low-gain,
-    softly played) examples are not drowned by loud ones; the floor of a
-    thousandth of the batch's mean energy only keeps near-silent windows from
-    dominating."""
-    error = torch.sum(without_mean(target - prediction) ** 2, dim=-1)
+def against_level(difference, target):
+    """The energy of each example's difference against the example's own
+    level, so that quiet (low-gain, softly played) examples are not drowned
+    by loud ones; the floor of a thousandth of the batch's mean energy only
+    keeps near-silent windows from dominating."""
+    error = torch.sum(without_mean(difference) ** 2, dim=-1)
     energy = torch.sum(without_mean(target) ** 2, dim=-1)
     floor = 1e-3 * torch.mean(energy).detach() + 1e-9
     return error / (energy + floor)
+
+
+def esr_per_example(prediction, target):
+    """ESR of each example against its own level (`against_level`)."""
+    return against_level(target - prediction, target)
 
 
 def pre_emphasis(x):
@@ -236,10 +241,7 @@ def low_band_error(prediction, target):
     """The low band of the error against the example's whole energy: every
     fine-tuning lost unseen sweeps between 50 and 200 Hz while it won above,
     and the pre-emphasised term weighs that band least."""
-    error = torch.sum(without_mean(low_band(target - prediction)) ** 2, dim=-1)
-    energy = torch.sum(without_mean(target) ** 2, dim=-1)
-    floor = 1e-3 * torch.mean(energy).detach() + 1e-9
-    return error / (energy + floor)
+    return against_level(low_band(target - prediction), target)
 
 
 def loss_per_example(prediction, target):
@@ -317,10 +319,7 @@ def anchor_loss(y, y_committed, target, held, reference=None):
     under the relative loss also against the committed model's own loss on
     the chunk, so that straying as far as that model is from the amplifier
     weighs as much as matching it."""
-    distance = torch.sum(without_mean(y - y_committed) ** 2, dim=-1)
-    energy = torch.sum(without_mean(target) ** 2, dim=-1)
-    floor = 1e-3 * torch.mean(energy).detach() + 1e-9
-    terms = held * distance / (energy + floor)
+    terms = held * against_level(y - y_committed, target)
     return torch.mean(terms if reference is None else terms / reference)
 
 
