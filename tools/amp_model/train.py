@@ -145,7 +145,20 @@ FINE_TUNE_OUTCOME = [
     "9 at -24 dBFS, g = 0.75). At the 16th power at 2e-4 and at the 32nd at 1e-4 a ratio",
     "overflowed within 6 minutes and the weights became NaN; such steps are now skipped.",
     "FLAT_PWR and BOOST_PWR, fine-tuned before, were 44 to 57 cases worse at their first",
-    "checks and were stopped.",
+    "checks and were stopped. Longer runs (up to 105 minutes, from the committed models, final",
+    "rates 1e-6 to 4e-6): BOOST at the 16th and the 24th power at 4e-5 ended 5 cases worse each",
+    "(largest ratio 1.15 and 1.14, median 0.84 and 0.85), at the 16th power at 2e-5 it was 7",
+    "worse after 48 minutes, and with the low-band term at 1 or 0 instead of 3 it was 9 and 6",
+    "worse after 21 and 27 minutes (those three were stopped). Every BOOST checkpoint lost the",
+    "training generator's seed 9 at -24 dBFS and g = 0.75, where the committed BOOST is at",
+    "0.28 %, by 6 to 22 % of that ESR, with more error between 2.5 and 22 kHz; no mix of",
+    "three runs' changes found by a linear programme on each case's slope kept it. The",
+    "checkpoint of the 24th power after 62 minutes lost 1 of the 40 cases below (corpus -12",
+    "dBFS g = 0.5, by 1.4 %) and won the other 39 (0.55 to 0.95 of the ESR; worst case 15.32",
+    "% to 13.34 % on the training generator's audio, 13.24 % to 9.38 % on the riff); it did",
+    "not replace BOOST. FLAT_PWR and BOOST_PWR at the 24th power and a peak rate of 1e-5 ended",
+    "18 cases worse each (largest ratio 1.74 and 1.04, median 0.94 and 0.97), and the new FLAT,",
+    "fine-tuned again with its own settings, 6 (largest 1.06, median 0.71). None replaced a model.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
