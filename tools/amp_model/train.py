@@ -153,7 +153,7 @@ FINE_TUNE_OUTCOME = [
     "training generator's seed 9 at -24 dBFS and g = 0.75, where the committed BOOST is at",
     "0.28 %, by 6 to 22 % of that ESR, with more error between 2.5 and 22 kHz; no mix of",
     "three runs' changes found by a linear programme on each case's slope kept it. The",
-    "checkpoint of the 24th power after 62 minutes lost 1 of the 40 cases below (corpus -12",
+    "checkpoint of the 24th power after 67 minutes lost 1 of the 40 cases below (corpus -12",
     "dBFS g = 0.5, by 1.4 %) and won the other 39 (0.55 to 0.95 of the ESR; worst case 15.32",
     "% to 13.34 % on the training generator's audio, 13.24 % to 9.38 % on the riff); it did",
     "not replace BOOST. FLAT_PWR and BOOST_PWR at the 24th power and a peak rate of 1e-5 ended",
