@@ -265,6 +265,33 @@ def loss_per_example(prediction, target):
     return loss
 
 
+HIGH_BAND_BOX = 9              # samples: the signal less two boxes this long keeps -4 dB at 2.5 kHz, -18 dB at 1 kHz
+high_band_weight = 0.0         # set by `train --high-band-weight`
+
+
+def high_band(v):
+    """The signal above about 2.5 kHz: the signal less its low part through
+    two moving averages of HIGH_BAND_BOX samples (aligned with their delay)."""
+    box = torch.full((1, 1, HIGH_BAND_BOX), 1.0 / HIGH_BAND_BOX, dtype=v.dtype)
+    low = torch.nn.functional.conv1d(v.reshape(-1, 1, v.shape[-1]), box)
+    low = torch.nn.functional.conv1d(low, box).reshape(*v.shape[:-1], -1)
+    delay = HIGH_BAND_BOX - 1
+    return v[..., delay:delay + low.shape[-1]] - low
+
+
+def loss_terms(prediction, target):
+    """What the relative loss divides by the committed model's own: the loss
+    of each example and, with `--high-band-weight`, its error above 2.5 kHz
+    against its whole energy, as a last axis of one or two terms. Every
+    BOOST fine-tuning lost a case at high gain and -24 dBFS that the
+    committed model plays almost exactly, all of it above 2.5 kHz, where the
+    error is too small a part of the whole loss for its ratio to show."""
+    loss = loss_per_example(prediction, target)
+    if high_band_weight <= 0.0:
+        return loss[..., None]
+    return torch.stack([loss, against_level(high_band(target - prediction), target)], dim=-1)
+
+
 # `--ratio-power` raises each ratio to the committed model's loss to this
 # power instead of squaring it: the higher, the more the batch's loss is its
 # worst ratio, so that the network moves where no example gets worse rather
@@ -280,8 +307,11 @@ def training_loss(prediction, target, reference=None, weights=None):
     model plays best, and those where the network is furthest behind it,
     weigh most: a replacement must not be worse anywhere.
     Weights, where given, multiply each example's term."""
-    losses = loss_per_example(prediction, target)
-    terms = losses if reference is None else (losses / reference) ** ratio_power
+    if reference is None:
+        terms = loss_per_example(prediction, target)
+    else:
+        ratios = (loss_terms(prediction, target) / reference) ** ratio_power
+        terms = ratios[..., 0] if ratios.shape[-1] == 1 else ratios[..., 0] + high_band_weight * ratios[..., 1]
     return torch.mean(terms if weights is None else terms * weights)
 
 
@@ -352,11 +382,12 @@ def reference_losses(net, x, g, t, per_window=False):
         windows = []
         for begin in range(WARM_UP, CHUNK - WINDOW + 1, WINDOW):
             y, state = net(xg[:, begin:begin + WINDOW], state)
-            windows.append(loss_per_example(bx[:, begin:begin + WINDOW] + y, bt[:, begin:begin + WINDOW]))
-        windows = torch.stack(windows, dim=-1)
-        losses.append(windows if per_window else windows.mean(dim=-1))
+            windows.append(loss_terms(bx[:, begin:begin + WINDOW] + y, bt[:, begin:begin + WINDOW]))
+        windows = torch.stack(windows, dim=1)
+        losses.append(windows if per_window else windows.mean(dim=1))
     losses = torch.cat(losses)
-    return torch.clamp(losses, min=0.1 * float(torch.median(losses)))
+    floors = torch.stack([0.1 * torch.median(losses[..., k]) for k in range(losses.shape[-1])])
+    return torch.maximum(losses, floors)
 
 
 def draw_gain(rng):
@@ -587,9 +618,9 @@ def update_average(average, net):
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
           start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
           sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX, loud_weight=1.0, anchor_weight=0.0,
-          anchor_gain=ANCHOR_GAIN, power=RATIO_POWER, per_window=False):
-    global low_band_weight, low_band_box, ratio_power
-    low_band_weight, low_band_box, ratio_power = low_band, box, power
+          anchor_gain=ANCHOR_GAIN, power=RATIO_POWER, per_window=False, high_band=0.0):
+    global low_band_weight, low_band_box, ratio_power, high_band_weight
+    low_band_weight, low_band_box, ratio_power, high_band_weight = low_band, box, power, high_band
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
@@ -676,7 +707,8 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
                                  None if weights is None else weights[batch])
             if held is not None:
                 loss = loss + anchor_weight * anchor_loss(y, anchors[batch, begin:end], bt[:, begin:end],
-                                                          held[batch].float(), chunk_reference)
+                                                          held[batch].float(),
+                                                          None if chunk_reference is None else chunk_reference[..., 0])
             optimiser.zero_grad()
             loss.backward()
             # A ratio raised to a high power can overflow; one step on its
@@ -1064,6 +1096,8 @@ def main():
                    help="under --relative, raise each ratio to the committed model's loss to this power")
     t.add_argument("--per-window", action="store_true",
                    help="under --relative, divide by the committed model's loss on each window, not on the chunk")
+    t.add_argument("--high-band-weight", type=float, default=0.0,
+                   help="under --relative, add the ratio of the error above 2.5 kHz to the committed model's, this many times")
     b = sub.add_parser("blend", help="keep a weighted average of two checkpoints as the best one")
     b.add_argument("name", choices=list(MODELS))
     b.add_argument("first", help=f"a checkpoint, or {COMMITTED} for the committed model")
@@ -1080,7 +1114,7 @@ def main():
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
               args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws,
               args.low_band_box, args.loud_weight, args.anchor_weight, args.anchor_gain, args.ratio_power,
-              args.per_window)
+              args.per_window, args.high_band_weight)
     elif args.command == "blend":
         blend(args.name, args.first, args.second, args.weight)
     elif args.command == "export-one":
