@@ -1038,7 +1038,8 @@ def knob_and_level_tables():
                 total += len(rows[i])
     heading = lines.index("## Over the knob and the playing level") + 1
     lines[heading:heading] = ["", f"{over} of {total} cases are above 1.5 % (the goal for every case), most of them",
-                              "at the top of the gain range."]
+                              "at the top of the gain range. The model files keep the one shape the plug-in loads",
+                              "(an LSTM of 32 units), so a larger network is not among the ways there."]
     return lines
 
 
