@@ -159,6 +159,22 @@ FINE_TUNE_OUTCOME = [
     "not replace BOOST. FLAT_PWR and BOOST_PWR at the 24th power and a peak rate of 1e-5 ended",
     "18 cases worse each (largest ratio 1.74 and 1.04, median 0.94 and 0.97), and the new FLAT,",
     "fine-tuned again with its own settings, 6 (largest 1.06, median 0.71). None replaced a model.",
+    "A further term divides each window's error above 2.5 kHz (against the example's whole",
+    "energy) by the committed model's (`--high-band-weight`), so that the band where BOOST lost",
+    "seed 9 weighs on its own. Four BOOST runs with it (about 95 minutes each, low-band term 3):",
+    "from the committed model at the 24th power and 4e-5 with weights 1 and 3, at the 16th",
+    "power with weight 1, and the 67-minute checkpoint above continued at 1e-5 with weight 1.",
+    "They ended 4, 5, 5 and 5 of the 160 validation cases worse (largest ratio 1.115, 1.105,",
+    "1.139 and 1.105; median 0.84 to 0.86), each of them still losing seed 9's case. Two of",
+    "them lost none of the 40 cases below: weight 3 from the committed model (largest ratio",
+    "0.979, median 0.862) and the continued checkpoint (0.989, 0.844). Their worst cases fell",
+    "from 15.32 % to 13.69 % and 13.25 % on the training generator's audio, and from 13.24 % to",
+    "10.10 % and 9.69 % on the riff. The other two lost corpus -12 dBFS g = 0.5 (by 1.8 and",
+    "0.5 %), as the 67-minute checkpoint had. Neither of the two replaced BOOST, because the",
+    "validation cases still rule them out. The run at weight 3 is kept as",
+    "`checkpoints/BOOST_closest.pt`. FLAT with the term at weight 1 (its own",
+    "settings otherwise) was 7 validation cases worse after 103 minutes (largest ratio 1.046,",
+    "median 0.693), no closer than without it; it was stopped.",
 ]
 WARM_UP = 1000                 # samples run without gradient at the start of each chunk
 WINDOW = 1024                  # truncated back-propagation length
@@ -284,8 +300,9 @@ def loss_terms(prediction, target):
     of each example and, with `--high-band-weight`, its error above 2.5 kHz
     against its whole energy, as a last axis of one or two terms. Every
     BOOST fine-tuning lost a case at high gain and -24 dBFS that the
-    committed model plays almost exactly, all of it above 2.5 kHz, where the
-    error is too small a part of the whole loss for its ratio to show."""
+    committed model plays almost exactly, its extra error above 2.5 kHz,
+    where the error is too small a part of the whole loss for its ratio to
+    show."""
     loss = loss_per_example(prediction, target)
     if high_band_weight <= 0.0:
         return loss[..., None]
