@@ -3,6 +3,7 @@
 #include "JackProbe.h"
 #include "JackServer.h"
 #include "VontraLegacyUpdatedEditor.h"
+#include "VontraLegacyUpdatedProcessor.h"
 #include "VontraStandaloneFilterWindow.h"
 #include "support/ComponentSearch.h"
 #include "support/StandaloneTesting.h"
@@ -174,7 +175,10 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     EXPECT_EQ (reader->sampleRate, (double) sampleRate);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
-    EXPECT_GE (reader->lengthInSamples, sampleRate);
+    // A short take with blocks dropped means the recording thread fell behind (a
+    // loaded machine); without, that the take started after the second did.
+    const auto& recorder = dynamic_cast<VontraLegacyUpdatedProcessor&> (*window->getAudioProcessor()).recorder;
+    EXPECT_GE (reader->lengthInSamples, sampleRate) << recorder.getNumDroppedBlocks() << " blocks dropped";
     EXPECT_LT (reader->lengthInSamples, (takeSeconds + 0.05) * sampleRate)
         << "start and stop land within a few blocks of the clicks (" << takeSeconds << " s apart)";
 
