@@ -175,8 +175,8 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     EXPECT_EQ (reader->sampleRate, (double) sampleRate);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
-    // A short take with blocks dropped means the recording thread fell behind (a
-    // loaded machine); without, that the take started after the second did.
+    // Should the take come out short: with blocks dropped, the recording thread
+    // fell behind on a loaded machine; with none, the take started late.
     const auto& recorder = dynamic_cast<VontraLegacyUpdatedProcessor&> (*window->getAudioProcessor()).recorder;
     EXPECT_GE (reader->lengthInSamples, sampleRate) << recorder.getNumDroppedBlocks() << " blocks dropped";
     EXPECT_LT (reader->lengthInSamples, (takeSeconds + 0.05) * sampleRate)
