@@ -257,13 +257,20 @@ low_band_weight = 0.0          # set by `train --low-band-weight`
 low_band_box = LOW_BAND_BOX    # set by `train --low-band-box`
 
 
+def two_moving_averages(v, length):
+    """The signal through two moving averages of `length` samples, along its
+    last axis, without padding (2 (length - 1) samples shorter, delayed by
+    length - 1)."""
+    box = torch.full((1, 1, length), 1.0 / length, dtype=v.dtype)
+    once = torch.nn.functional.conv1d(v.reshape(-1, 1, v.shape[-1]), box)
+    return torch.nn.functional.conv1d(once, box).reshape(*v.shape[:-1], -1)
+
+
 def low_band(v):
     """The signal's low band, through two moving averages of low_band_box
     samples (for 120: a triangle, -2 dB at 100 Hz, -8 dB at 200 Hz, nothing
     at 400 Hz; a shorter box reaches higher)."""
-    box = torch.full((1, 1, low_band_box), 1.0 / low_band_box, dtype=v.dtype)
-    once = torch.nn.functional.conv1d(v.reshape(-1, 1, v.shape[-1]), box)
-    return torch.nn.functional.conv1d(once, box).reshape(*v.shape[:-1], -1)
+    return two_moving_averages(v, low_band_box)
 
 
 def low_band_error(prediction, target):
@@ -288,9 +295,7 @@ high_band_weight = 0.0         # set by `train --high-band-weight`
 def high_band(v):
     """The signal above about 2.5 kHz: the signal less its low part through
     two moving averages of HIGH_BAND_BOX samples (aligned with their delay)."""
-    box = torch.full((1, 1, HIGH_BAND_BOX), 1.0 / HIGH_BAND_BOX, dtype=v.dtype)
-    low = torch.nn.functional.conv1d(v.reshape(-1, 1, v.shape[-1]), box)
-    low = torch.nn.functional.conv1d(low, box).reshape(*v.shape[:-1], -1)
+    low = two_moving_averages(v, HIGH_BAND_BOX)
     delay = HIGH_BAND_BOX - 1
     return v[..., delay:delay + low.shape[-1]] - low
 
