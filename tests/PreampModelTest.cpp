@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -457,6 +458,39 @@ TEST (NNModelBank, OneChannelUsesOnlyTheFirstNetworkAndSmoother)
     bank.process (block);
     EXPECT_GT (bank.getGainSmoother (0).getCurrentValue(), 0.0f);
     EXPECT_EQ (bank.getGainSmoother (1).getCurrentValue(), 0.0f);
+}
+
+TEST (PreampModelWeights, EveryModelReadsAsJucesJsonReaderReadsIt)
+{
+    // The model reader is not JUCE's: every weight must still come out as the
+    // same float, so that the networks play exactly as they did.
+    const auto flatten = [] (const juce::var& value, std::vector<float>& out, auto& self) -> void
+    {
+        if (const auto* array = value.getArray())
+            for (const auto& element : *array)
+                self (element, out, self);
+        else
+            out.push_back (static_cast<float> (static_cast<double> (value)));
+    };
+
+    for (const auto* name : { "BOOST_PWR", "FLAT_PWR", "BOOST", "FLAT" })
+    {
+        const auto model = juce::JSON::parse (modelText (name));
+        std::vector<float> expected;
+        for (const auto& layer : *model["layers"].getArray())
+            flatten (layer["weights"], expected, flatten);
+
+        const auto weights = parsedModel (name);
+        std::vector<float> read (weights.inputKernel.begin(), weights.inputKernel.end());
+        read.insert (read.end(), weights.recurrentKernel.begin(), weights.recurrentKernel.end());
+        read.insert (read.end(), weights.bias.begin(), weights.bias.end());
+        read.insert (read.end(), weights.denseKernel.begin(), weights.denseKernel.end());
+        read.push_back (weights.denseBias);
+
+        ASSERT_EQ (read.size(), expected.size()) << name;
+        for (size_t i = 0; i < read.size(); ++i)
+            ASSERT_EQ (std::memcmp (&read[i], &expected[i], sizeof (float)), 0) << name << " weight " << i;
+    }
 }
 
 TEST (NNModelBank, RefusesAMalformedOrMismatchedModelAndKeepsThePreviousOne)
