@@ -2,6 +2,9 @@
 
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if __has_include("BinaryData.h")
  #include "BinaryData.h"
@@ -45,29 +48,68 @@ const char* PreampModelLibrary::findEmbeddedResource (const char* resourceName, 
 
 PreampModelLibrary::PreampModelLibrary (ResourceLookup lookup)
 {
-    for (size_t i = 0; i < entries.size(); ++i)
+    // The models are read and settled side by side, each into its own entry:
+    // a host that loads the first instance waits for the slowest model, not
+    // for all four in a row. Where no thread can be started, a model is
+    // loaded here instead. Nothing may throw past a helper (or past this
+    // thread while helpers run): a model that runs out of memory is reported
+    // as unavailable.
+    const auto load = [this, lookup] (size_t index) noexcept
     {
-        auto& entry = entries[i];
-        const auto* name = modelInfo[i].resourceName;
-        int numBytes = 0;
-        const char* text = lookup != nullptr ? lookup (name, numBytes) : nullptr;
-        if (text == nullptr || numBytes <= 0)
+        try
         {
-            entry.result = juce::Result::fail ("Preamp model: the resource " + juce::String (name) + " is missing");
-            continue;
+            loadEntry (index, lookup);
         }
+        catch (const std::exception& error)
+        {
+            entries[index].result = juce::Result::fail ("Preamp model: " + juce::String (modelInfo[index].resourceName)
+                                                        + " could not be loaded (" + error.what() + ")");
+        }
+    };
 
-        auto weights = std::make_unique<PreampModelWeights>();
-        entry.result = PreampModelWeights::parse (text, static_cast<size_t> (numBytes), *weights);
-        if (entry.result.wasOk())
+    std::vector<std::thread> helpers;
+    helpers.reserve (entries.size());
+    for (size_t i = 1; i < entries.size(); ++i)
+    {
+        try
         {
-            entry.restingStates = std::make_unique<PreampRestingStates>();
-            entry.restingStates->settle (*weights);
-            entry.weights = std::move (weights);
+            helpers.emplace_back (load, i);
         }
-        else
-            entry.result = juce::Result::fail (juce::String (name) + ": " + entry.result.getErrorMessage());
+        catch (const std::system_error&)
+        {
+            load (i);
+        }
     }
+
+    load (0);
+
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+void PreampModelLibrary::loadEntry (size_t index, ResourceLookup lookup)
+{
+    auto& entry = entries[index];
+    const auto* name = modelInfo[index].resourceName;
+    int numBytes = 0;
+    const char* text = lookup != nullptr ? lookup (name, numBytes) : nullptr;
+    if (text == nullptr || numBytes <= 0)
+    {
+        entry.result = juce::Result::fail ("Preamp model: the resource " + juce::String (name) + " is missing");
+        return;
+    }
+
+    auto weights = std::make_unique<PreampModelWeights>();
+    entry.result = PreampModelWeights::parse (text, static_cast<size_t> (numBytes), *weights);
+    if (entry.result.failed())
+    {
+        entry.result = juce::Result::fail (juce::String (name) + ": " + entry.result.getErrorMessage());
+        return;
+    }
+
+    entry.restingStates = std::make_unique<PreampRestingStates>();
+    entry.restingStates->settle (*weights);
+    entry.weights = std::move (weights);
 }
 
 PreampModelLibrary::Model PreampModelLibrary::choose (bool boostOn, bool powerAmpOn) noexcept

@@ -58,6 +58,9 @@ private:
         juce::Result result { juce::Result::ok() };
     };
 
+    /** Reads, checks and settles one model into its entry (which only this call touches). */
+    void loadEntry (size_t index, ResourceLookup lookup);
+
     std::array<Entry, numModels> entries;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreampModelLibrary)

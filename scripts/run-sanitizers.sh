@@ -30,10 +30,10 @@ runs="${1:-asan tsan}"
 # The tests that start threads of their own, or drive the product's threads:
 # news workers, preset work posted across threads, the recorder's writer, the
 # convolutions' loaders, the MIDI map's snapshots, the standalone holder, the
-# transposer's engine built in the background, the window following the audio
-# thread, the standalone program's delayed settings writes, the artwork read in
-# bands on worker threads.
-threadedTests='News|Vst3News|PresetManager|HostBranches|AudioRecorder|ImpulseResponseConvolution|CabinetStage|MidiMap|MidiMessageProcessing|StandaloneEngines|StandalonePluginHolder|Tuner|Transposer|EditorFollowsAudioThread|Vst3MidiLearn|StandaloneProgram|StandaloneRecorder|SettingsFileKills|AmpPanels|ArtworkDecoding|AboutWindow|ImageTasks|ImageCache'
+# transposer's engine built in the background, the preamp models read side by
+# side, the window following the audio thread, the standalone program's delayed
+# settings writes, the artwork read in bands on worker threads.
+threadedTests='PreampDistortion|News|Vst3News|PresetManager|HostBranches|AudioRecorder|ImpulseResponseConvolution|CabinetStage|MidiMap|MidiMessageProcessing|StandaloneEngines|StandalonePluginHolder|Tuner|Transposer|EditorFollowsAudioThread|Vst3MidiLearn|StandaloneProgram|StandaloneRecorder|SettingsFileKills|AmpPanels|ArtworkDecoding|AboutWindow|ImageTasks|ImageCache'
 
 build() {
     folder="$1"
