@@ -24,7 +24,8 @@ public:
     static constexpr int numModels = 4;
 
     /** Same form as the embedded resource table's look-up: the bytes of the
-        named resource and their count, or nullptr when there is none. */
+        named resource and their count, or nullptr when there is none. The
+        library calls it from several threads at once. */
     using ResourceLookup = const char* (*) (const char* resourceName, int& numBytes);
 
     /** Looks the models up in the embedded resource table. */

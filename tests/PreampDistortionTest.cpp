@@ -7,15 +7,19 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace
 {
     /** Resource look-up over the committed model files, named as in the
-        embedded resource table ("FLAT_json" is resources/models/FLAT.json). */
+        embedded resource table ("FLAT_json" is resources/models/FLAT.json).
+        The library looks its models up from several threads at once. */
     const char* committedModel (const char* resourceName, int& numBytes)
     {
+        static std::mutex lock;
         static std::map<std::string, juce::MemoryBlock> files;
+        const std::lock_guard<std::mutex> guard (lock);
         auto name = juce::String (resourceName);
         if (! name.endsWith ("_json"))
             return nullptr;
