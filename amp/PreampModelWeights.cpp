@@ -27,7 +27,8 @@ namespace
             return fail (what + " has no shape");
 
         const auto& last = shape.back();
-        if (! last.is_number() || static_cast<int> (last.get<double>()) != expected)
+        // Compared as a number: a huge size must not overflow a conversion to int.
+        if (! last.is_number() || std::trunc (last.get<double>()) != static_cast<double> (expected))
             return fail (what + " must have size " + juce::String (expected) + ", found " + describe (shape));
         return Result::ok();
     }

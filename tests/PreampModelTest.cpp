@@ -503,6 +503,8 @@ TEST (NNModelBank, RefusesAMalformedOrMismatchedModelAndKeepsThePreviousOne)
     oneGateMissing["layers"][0]["weights"][2].getArray()->removeLast();
     auto wrongInputs = juce::JSON::parse (good);
     wrongInputs["in_shape"].getArray()->set (2, 3);
+    auto hugeInputs = juce::JSON::parse (good);
+    hugeInputs["in_shape"].getArray()->set (2, 1.0e300);
     auto gruLayer = juce::JSON::parse (good);
     gruLayer["layers"][0].getDynamicObject()->setProperty ("type", "gru");
     auto tanhOutput = juce::JSON::parse (good);
@@ -519,6 +521,7 @@ TEST (NNModelBank, RefusesAMalformedOrMismatchedModelAndKeepsThePreviousOne)
         { "16 units", lstm16, 0, 12 },
         { "missing bias entry", juce::JSON::toString (oneGateMissing), 0, 12 },
         { "three inputs", juce::JSON::toString (wrongInputs), 0, 12 },
+        { "inputs beyond any integer", juce::JSON::toString (hugeInputs), 0, 12 },
         { "GRU layer", juce::JSON::toString (gruLayer), 0, 12 },
         { "activated output", juce::JSON::toString (tanhOutput), 0, 12 },
         { "text as weight", juce::JSON::toString (textInKernel), 0, 12 },
