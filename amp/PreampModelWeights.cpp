@@ -115,7 +115,7 @@ juce::Result PreampModelWeights::parse (const char* text, size_t numBytes, Pream
     if (text == nullptr || numBytes == 0)
         return fail ("the model text is empty");
 
-    // nlohmann's reader rather than JUCE's: about ten times faster on the
+    // nlohmann's reader rather than JUCE's: less than half the time on the
     // models' thousands of numbers, which every new process reads.
     Json model;
     try
