@@ -107,8 +107,11 @@ void DualIRConvolution::updateBlend() noexcept
 
     blend.applyGain (1.0f - mix);
 
+    // Each channel takes the second response's matching channel; a mono second
+    // response serves every channel.
     const auto overlap = juce::jmin (blend.getNumSamples(), response2.getNumSamples());
-    blend.addFrom (0, 0, response2, 0, 0, overlap, mix);
+    for (int channel = 0; channel < blend.getNumChannels() && response2.getNumChannels() > 0; ++channel)
+        blend.addFrom (channel, 0, response2, juce::jmin (channel, response2.getNumChannels() - 1), 0, overlap, mix);
 
     pending = true;
 }

@@ -105,3 +105,52 @@ TEST (CabinetStage, MixBlendsFromTheFirstCabinetToTheSecond)
                          c.firstWeight * first.getSample (0, i) + c.secondWeight * second.getSample (0, i), 1.0e-6f);
     }
 }
+
+// The shipped cabinets are mono; a stereo pair of responses blends channel by
+// channel, and a mono second response serves both channels of a stereo first.
+TEST (CabinetStage, MixBlendsEveryChannelOfStereoResponses)
+{
+    constexpr int length = 256;
+    const auto wavOf = [] (int channels, float scale)
+    {
+        juce::MemoryBlock bytes;
+        {
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+                new juce::MemoryOutputStream (bytes, false), 44100.0, (unsigned int) channels, 24, {}, 0));
+            juce::AudioBuffer<float> response (channels, length);
+            for (int channel = 0; channel < channels; ++channel)
+                for (int i = 0; i < length; ++i)
+                    response.setSample (channel, i, scale * (float) (channel + 1) * std::exp (-0.02f * (float) i)
+                                                        * std::cos (0.3f * (float) (i * (channel + 2))));
+            writer->writeFromAudioSampleBuffer (response, 0, length);
+        }
+        return bytes;
+    };
+
+    struct Case { const char* name; int secondChannels; };
+    for (const auto& c : { Case { "stereo second response", 2 }, Case { "mono second response", 1 } })
+    {
+        SCOPED_TRACE (c.name);
+        DualIRConvolution convolution;
+        convolution.prepare ({ 44100.0, 128, 2 });
+        const auto first = wavOf (2, 0.5f), second = wavOf (c.secondChannels, -0.25f);
+        juce::WavAudioFormat format;
+        convolution.loadImpulseResponses (first.getData(), first.getSize(), second.getData(), second.getSize(), format);
+
+        convolution.setMix (0.25f);
+        convolution.updateBlend();
+
+        const auto& blend = convolution.getBlend();
+        const auto& firstResponse = convolution.getResponse (0);
+        const auto& secondResponse = convolution.getResponse (1);
+        ASSERT_EQ (blend.getNumChannels(), 2);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; i += 7)
+                EXPECT_NEAR (blend.getSample (channel, i),
+                             0.75f * firstResponse.getSample (channel, i)
+                                 + 0.25f * secondResponse.getSample (juce::jmin (channel, c.secondChannels - 1), i),
+                             1.0e-6f)
+                    << "channel " << channel << ", sample " << i;
+    }
+}
