@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 // Every allocation made on the host's audio thread while the built VST3
 // processes, counted in the host process (the C library's allocations and
@@ -26,7 +27,7 @@ namespace
     constexpr int warmUpBlocks = 50;
     constexpr int countedBlocks = 400;
 
-    enum class Changes { none, parameters, midiControllers };
+    enum class Changes { none, parameters, midiControllers, systemExclusive };
 
     struct AllocationCase
     {
@@ -100,11 +101,14 @@ namespace
                         block.input.setSample (0, i, 0.2f * (float) std::sin (phase)), block.input.setSample (1, i, block.input.getSample (0, i));
 
                     block.changes.clear();
+                    block.events.clear();
                     // The C library allocates a loaded module's thread-local storage on a
                     // thread's first use of it: once per audio thread, here at its first
                     // parameter change, which the warm-up makes.
                     if (index >= warmUpBlocks || index == 0)
                         addChanges (block.changes, index == 0 ? Changes::parameters : changes, ids, index);
+                    if (index >= warmUpBlocks && changes == Changes::systemExclusive)
+                        addSystemExclusiveEvents (block.events);
 
                     const AllocationCounter::Scope scope;
                     block.processWith (plugin->processor());
@@ -147,6 +151,26 @@ namespace
                     changes.add (ids.cc7, 3, step);
                     changes.add (ids.cc64, 90, (index / 10) % 2);
                     break;
+
+                case Changes::systemExclusive:
+                    break;
+            }
+        }
+
+        /** Messages a controller or an interface sends unasked: identity replies and
+            editors' dumps, short and long (the bytes between 0xF0 and 0xF7, as VST3 hands them). */
+        static void addSystemExclusiveEvents (Vst3Interfaces::EventList& events)
+        {
+            static const std::vector<juce::uint8> payload (4000, 0x11);
+            for (const auto size : { 6u, 9u, 100u, 4000u })
+            {
+                Vst::Event e {};
+                e.type = Vst::Event::kDataEvent;
+                e.sampleOffset = 10;
+                e.data.type = Vst::DataEvent::kMidiSysEx;
+                e.data.size = size;
+                e.data.bytes = payload.data();
+                events.addEvent (e);
             }
         }
 
@@ -158,7 +182,8 @@ namespace
 
     const auto allocationCases = ::testing::Values (AllocationCase { "PlainBlocks", Changes::none },
                                                     AllocationCase { "AutomatedParameters", Changes::parameters },
-                                                    AllocationCase { "MappedMidiControllers", Changes::midiControllers });
+                                                    AllocationCase { "MappedMidiControllers", Changes::midiControllers },
+                                                    AllocationCase { "SystemExclusiveMessages", Changes::systemExclusive });
 
     std::string caseName (const ::testing::TestParamInfo<AllocationCase>& info) { return info.param.name; }
 }

@@ -7,7 +7,8 @@
 #    arrangement it agreed (Ardour 7 on a mono track: silence);
 #  - trusts the size in the state's private-data trailer (a damaged project crashes
 #    the host);
-#  - copies a system-exclusive event of size -1 unchecked (heap corruption).
+#  - copies a system-exclusive event of size -1 unchecked (heap corruption), and
+#    allocates for every longer one: the plug-in reads none, so none reach it.
 # vst3-client.patch mends these four, nothing else. The copy is made and patched at
 # configure time (ApplyJucePatch.cmake).
 #
