@@ -110,10 +110,14 @@ bool VontraLegacyUpdatedProcessor::beginBlock (juce::AudioBuffer<float>& buffer,
     const auto numInputs = getTotalNumInputChannels();
     const auto numOutputs = getTotalNumOutputChannels();
 
-    if (numInputs == 0 || numOutputs == 0)
-        return false;
-
     const auto numSamples = buffer.getNumSamples();
+
+    if (numInputs == 0 || numOutputs == 0)
+    {
+        // Nothing to play: the host hears silence, not what its buffers held before.
+        buffer.clear (0, numSamples);
+        return false;
+    }
 
     for (auto channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -126,9 +130,23 @@ bool VontraLegacyUpdatedProcessor::beginBlock (juce::AudioBuffer<float>& buffer,
 
 void VontraLegacyUpdatedProcessor::processMidi (const juce::MidiBuffer& midiMessages)
 {
+    // Only controllers and program changes are mapped or learned. Anything else
+    // (notes, clock, system-exclusive dumps) is passed over by its status byte:
+    // a message built from a long event would allocate its bytes here, on the
+    // audio thread.
     for (const auto metadata : midiMessages)
-        midiMessageProcessor.process (juce::MidiMessage (metadata.data, metadata.numBytes,
-                                                         (double) metadata.samplePosition));
+        if (isControllerOrProgramChange (metadata.data, metadata.numBytes))
+            midiMessageProcessor.process (juce::MidiMessage (metadata.data, metadata.numBytes,
+                                                             (double) metadata.samplePosition));
+}
+
+bool VontraLegacyUpdatedProcessor::isControllerOrProgramChange (const juce::uint8* bytes, int numBytes) noexcept
+{
+    if (bytes == nullptr || numBytes < 2)
+        return false;
+
+    const auto kind = bytes[0] & 0xf0;
+    return (kind == 0xb0 && numBytes == 3) || (kind == 0xc0 && numBytes == 2);
 }
 
 bool VontraLegacyUpdatedProcessor::isMonoInputOn() const

@@ -30,8 +30,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
+    bool acceptsMidi() const override { return JucePlugin_WantsMidiInput != 0; }
+    bool producesMidi() const override { return JucePlugin_ProducesMidiOutput != 0; }
     bool supportsMPE() const override { return false; }
     bool isMidiEffect() const override { return false; }
     void reset() override {}
@@ -87,7 +87,7 @@ public:
 protected:
     /** The start every block shares: clears the outputs that have no input, hands on
         the MIDI events, feeds the tuner and routes the input into the work buffer.
-        False, with nothing done, when there is no input or no output channel. */
+        False when there is no input or no output channel, with the outputs cleared. */
     bool beginBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages);
 
     /** Copies the work buffer to the outputs: one channel goes to both of two outputs. */
@@ -99,6 +99,7 @@ protected:
 private:
     /** Hands the block's MIDI events to the MIDI message processor, in buffer order. */
     void processMidi (const juce::MidiBuffer& midiMessages);
+    static bool isControllerOrProgramChange (const juce::uint8* bytes, int numBytes) noexcept;
     bool isMonoInputOn() const;
     void prepareStandaloneEngines (double sampleRate, int samplesPerBlock);
     void takeOverMetronomeTempo();

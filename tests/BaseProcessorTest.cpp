@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Processor.h"
 #include "VontraLegacyUpdatedProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/WrapperTypeScope.h"
@@ -141,6 +142,57 @@ TEST (BaseProcessorRouting, ProcessingAllocatesNothing)
     EXPECT_EQ (beforeMono, 0u);
 }
 
+// A layout without input (which the processor accepts) still owes the host its
+// outputs: silence, not whatever the host's buffers held before.
+TEST (BaseProcessorRouting, NoInputChannelGivesSilentOutputs)
+{
+    PassThroughProcessor base;
+    Processor amp;
+    for (auto* processor : { static_cast<VontraLegacyUpdatedProcessor*> (&base), static_cast<VontraLegacyUpdatedProcessor*> (&amp) })
+    {
+        SCOPED_TRACE (processor == &base ? "base processor" : "amplifier");
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::disabled());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (processor->setBusesLayout (layout));
+        processor->prepareToPlay (48000.0, 64);
+
+        auto buffer = hostBuffer (0, 2, 64);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (buffer.getSample (channel, i), 0.0f) << channel << ":" << i;
+    }
+}
+
+// Controllers and interfaces send system-exclusive messages (identity replies,
+// editors' dumps) that the processor does not read: it passes them over
+// without building anything from them on the audio thread.
+TEST (BaseProcessorRouting, SystemExclusiveMessagesAllocateNothing)
+{
+    Processor processor;
+    configure (processor, 2, 2, false, 256);
+
+    juce::MidiBuffer midi;
+    for (const auto size : { 6, 9, 100, 4000 })
+    {
+        std::vector<juce::uint8> bytes ((size_t) size, 0x11);
+        bytes.front() = 0xf0;
+        bytes.back() = 0xf7;
+        midi.addEvent (bytes.data(), size, 10);
+    }
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 20);
+    auto buffer = hostBuffer (2, 2, 256);
+    juce::MidiBuffer noMidi;
+    processor.processBlock (buffer, noMidi);
+
+    const AllocationCounter::Scope allocations;
+    for (int block = 0; block < 4; ++block)
+        processor.processBlock (buffer, midi);
+    EXPECT_EQ (allocations.allocationsSince(), 0u);
+}
+
 TEST (BaseProcessorBuses, LayoutsUpToTwoChannelsEachAreAccepted)
 {
     struct Case { int inputs; int outputs; bool accepted; };
@@ -169,6 +221,7 @@ TEST (BaseProcessor, DefaultBusesAndIdentity)
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi()) << "the build gives the plug-in no MIDI output";
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.parameters.state.getType().toString(), "PARAMETERS");
