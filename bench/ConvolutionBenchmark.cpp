@@ -10,10 +10,11 @@
 #include <optional>
 
 // Cost per sample of the chain's convolutions at 48 kHz on one channel, in
-// blocks of the argument's size: the equalisation response (805 samples at
-// 48 kHz), the cabinet (1114), a cabinet four times as long (a noise decay of
-// 4096 samples) and the studio room (3 s), next to JUCE's own convolution on
-// the same responses (in 128-sample blocks) for reference.
+// blocks of the argument's size: the equalisation response (809 samples at
+// 48 kHz), a cabinet (2233), a longer cabinet (a noise decay of 4096 samples)
+// and the studio room (3 s), next to JUCE's own convolution on the same
+// responses (in 128-sample blocks) for reference. Each reports the length of
+// its response at 48 kHz.
 //
 // Each block is a fresh stretch of a guitar-like signal, convolved with
 // denormals flushed to zero, as the chain does on the audio thread. Fed its
@@ -119,6 +120,7 @@ namespace
                              which == Response::cabinet || which == Response::longCabinet);
         convolution.loadResponse (response);
         processBlocks (state, convolution, length);
+        state.counters["response_samples"] = response.getNumSamples();
     }
 
     /** The same response in partitions of the block size alone (the engine's
