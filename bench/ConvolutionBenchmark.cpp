@@ -6,11 +6,22 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
+#include <optional>
+
 // Cost per sample of the chain's convolutions at 48 kHz on one channel, in
-// blocks of the argument's size: the equalisation response (805 samples at
-// 48 kHz), the cabinet (1114), a cabinet four times as long (a noise decay of
-// 4096 samples) and the studio room (3 s), next to JUCE's own convolution on
-// the same responses (in 128-sample blocks) for reference.
+// blocks of the argument's size: the equalisation response (809 samples at
+// 48 kHz), a cabinet (2233), a longer cabinet (a noise decay of 4096 samples)
+// and the studio room (3 s), next to JUCE's own convolution on the same
+// responses (in 128-sample blocks) for reference. Each reports the length of
+// its response at 48 kHz.
+//
+// Each block is a fresh stretch of a guitar-like signal, convolved with
+// denormals flushed to zero, as the chain does on the audio thread. Fed its
+// own output block after block without that (ConvolutionEqualisationFedBack),
+// a convolution's signal decays into denormal numbers, which cost the
+// processor many times a normal multiply-add: the figure then measures the
+// CPU's denormal handling, not the convolution.
 
 namespace
 {
@@ -38,29 +49,65 @@ namespace
         return ImpulseResponseLoader::load (data, (size_t) size, sampleRate, true, which == Response::cabinet);
     }
 
-    juce::AudioBuffer<float> signalBlock (int length)
+    /** A second of a guitar-like input: decaying plucks of three notes over a little noise. */
+    const juce::AudioBuffer<float>& inputSecond()
     {
-        juce::AudioBuffer<float> block (1, length);
-        for (int i = 0; i < length; ++i)
-            block.setSample (0, i, 0.3f * std::sin (0.031f * (float) i));
-        return block;
+        static const auto signal = []
+        {
+            juce::AudioBuffer<float> buffer (1, (int) sampleRate);
+            juce::Random random (5);
+            const float notes[] { 110.0f, 146.83f, 196.0f };
+            const auto noteLength = buffer.getNumSamples() / 3;
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto note = juce::jmin (2, i / noteLength);
+                const auto t = (float) (i - note * noteLength) / (float) sampleRate;
+                const auto pluck = 0.3f * std::exp (-6.0f * t)
+                                 * std::sin (juce::MathConstants<float>::twoPi * notes[note] * t);
+                buffer.setSample (0, i, pluck + 0.001f * (random.nextFloat() - 0.5f));
+            }
+            return buffer;
+        }();
+        return signal;
     }
 
-    /** Convolves one block per iteration and reports the time per sample. */
+    void setTimePerSample (benchmark::State& state, int length)
+    {
+        state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * length,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    /** Convolves one block per iteration, each a fresh stretch of the input, with
+        denormals flushed as on the audio thread; reports the time per sample
+        (the copy of the block's input included: well under 1 ns per sample). */
     template <typename Convolution>
     void processBlocks (benchmark::State& state, Convolution& convolution, int length)
     {
-        auto block = signalBlock (length);
+        const auto& input = inputSecond();
+        const auto lastStart = input.getNumSamples() - length;
+        juce::AudioBuffer<float> block (1, length);
         juce::dsp::AudioBlock<float> audio (block);
+        const juce::ScopedNoDenormals noDenormals;
 
+        int start = 0;
         for (auto _ : state)
         {
+            block.copyFrom (0, 0, input, 0, start, length);
+            start = start + length <= lastStart ? start + length : 0;
             convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
 
-        state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * length,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        setTimePerSample (state, length);
+    }
+
+    /** The share of the block's samples that are denormal numbers. */
+    double denormalShare (const juce::AudioBuffer<float>& block)
+    {
+        int count = 0;
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            count += std::fpclassify (block.getSample (0, i)) == FP_SUBNORMAL ? 1 : 0;
+        return (double) count / block.getNumSamples();
     }
 
     void runOurs (benchmark::State& state, Response which)
@@ -73,6 +120,7 @@ namespace
                              which == Response::cabinet || which == Response::longCabinet);
         convolution.loadResponse (response);
         processBlocks (state, convolution, length);
+        state.counters["response_samples"] = response.getNumSamples();
     }
 
     /** The same response in partitions of the block size alone (the engine's
@@ -121,6 +169,39 @@ namespace
     }
 }
 
+/** One block of a sine convolved in place again and again, so that the
+    convolution hears its own output, with denormals flushed or not (the second
+    argument): the signal decays into denormals, and without flushing the time
+    is the processor's denormal handling. Also reports the share of denormal
+    samples in the last block, and its peak. */
+static void ConvolutionEqualisationFedBack (benchmark::State& state)
+{
+    const auto response = responseAt48k (Response::equalisation);
+    const auto length = (int) state.range (0);
+    ImpulseResponseConvolution convolution;
+    convolution.prepare ({ sampleRate, (juce::uint32) length, 1 }, response.getNumSamples(), 0, false);
+    convolution.loadResponse (response);
+
+    juce::AudioBuffer<float> block (1, length);
+    for (int i = 0; i < length; ++i)
+        block.setSample (0, i, 0.3f * std::sin (0.031f * (float) i));
+    juce::dsp::AudioBlock<float> audio (block);
+
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if (state.range (1) != 0)
+        noDenormals.emplace();
+
+    for (auto _ : state)
+    {
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    setTimePerSample (state, length);
+    state.counters["denormal_share"] = denormalShare (block);
+    state.counters["last_block_peak"] = block.getMagnitude (0, 0, length);
+}
+
 static void ConvolutionEqualisation (benchmark::State& state) { runOurs (state, Response::equalisation); }
 static void ConvolutionCabinet (benchmark::State& state) { runOurs (state, Response::cabinet); }
 static void ConvolutionLongCabinet (benchmark::State& state) { runOurs (state, Response::longCabinet); }
@@ -142,3 +223,4 @@ BENCHMARK (UniformConvolutionLongCabinet)->Arg (16)->Arg (32)->Arg (128);
 BENCHMARK (JuceConvolutionEqualisation);
 BENCHMARK (JuceConvolutionCabinet);
 BENCHMARK (JuceConvolutionRoom);
+BENCHMARK (ConvolutionEqualisationFedBack)->ArgsProduct ({ { 16, 32, 128 }, { 0, 1 } })->ArgNames ({ "", "flush" });

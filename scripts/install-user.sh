@@ -77,3 +77,12 @@ if command -v update-desktop-database >/dev/null 2>&1; then
 fi
 
 echo "Installed the plug-in in $vst3_dir/Kestrovan.vst3 and the program as $bin_dir/kestrovan (menu entry Kestrovan)."
+
+# Debian's ~/.profile puts ~/.local/bin on the PATH at login, and only when the
+# folder exists then: right after the first install the shell does not find
+# the program by its name yet.
+case ":$PATH:" in
+    *":$bin_dir:"* | *":$bin_dir/:"*) ;;
+    *) echo "$bin_dir is not on your PATH yet: log out and in again to start the program as kestrovan," \
+            "or start it as $bin_dir/kestrovan or from the menu." ;;
+esac

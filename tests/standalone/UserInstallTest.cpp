@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -27,6 +28,23 @@ namespace
 
         return { (int) script.getExitCode(), output };
     }
+
+    /** Sets the PATH that the scripts started meanwhile see, and puts the old one back. */
+    class ScopedPath
+    {
+    public:
+        explicit ScopedPath (const juce::String& path)
+        {
+            if (const auto* old = std::getenv ("PATH"))
+                previous = old;
+            setenv ("PATH", path.toRawUTF8(), 1);
+        }
+
+        ~ScopedPath() { setenv ("PATH", previous.toRawUTF8(), 1); }
+
+    private:
+        juce::String previous;
+    };
 
     struct InstalledFile
     {
@@ -90,4 +108,38 @@ TEST (UserInstall, PutsThePluginAndTheProgramInTheUsersFoldersAndTakesThemAway)
     ASSERT_EQ (purged, 0) << purgeLog;
     EXPECT_FALSE (home.getConfig().getChildFile ("Vontra DSP").exists());
     EXPECT_FALSE (home.getDocuments().getChildFile ("Vontra DSP").exists());
+}
+
+TEST (UserInstall, SaysWhenTheProgramsFolderIsNotOnThePathYet)
+{
+    if (juce::File (KESTROVAN_BINARY_DIR) != sourceDir.getChildFile ("build"))
+        GTEST_SKIP() << "built outside the source tree's build folder";
+
+    TemporaryHome home;
+    const auto binDir = home.getHome().getChildFile (".local/bin").getFullPathName();
+    const juce::String systemPath { "/usr/local/bin:/usr/bin:/bin" };
+
+    struct Case
+    {
+        juce::String path;
+        bool toldToLogInAgain;
+    };
+
+    // Right after the first install the login's PATH lacks the folder.
+    const Case cases[] {
+        { systemPath, true },
+        { binDir + ":" + systemPath, false },
+        { systemPath + ":" + binDir + "/", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ScopedPath path (c.path);
+        const auto [installed, installLog] = runScript ("install-user.sh", { "--no-build" });
+        ASSERT_EQ (installed, 0) << installLog;
+        EXPECT_EQ (installLog.contains (binDir + " is not on your PATH yet: log out and in again"), c.toldToLogInAgain)
+            << c.path << "\n" << installLog;
+    }
+
+    ASSERT_EQ (runScript ("uninstall-user.sh").first, 0);
 }
