@@ -183,4 +183,7 @@ if(KESTROVAN_BUILD_TESTS)
     set_tests_properties(ResourceGenerators.AudioMatchesGenerator ResourceGenerators.ArtworkMatchesGenerator
         ResourceGenerators.ContactSheet PROPERTIES TIMEOUT 1200 COST 1000
         ENVIRONMENT "KESTROVAN_NODE_FONTS=${KESTROVAN_NPM_FONTS_DIR};OMP_NUM_THREADS=1")
+    # The labels of the suite: tests/TestLabels.cmake.
+    set_tests_properties(ResourceGenerators.NameRule ResourceGenerators.AudioMatchesGenerator
+        ResourceGenerators.ArtworkMatchesGenerator ResourceGenerators.ContactSheet PROPERTIES LABELS core)
 endif()

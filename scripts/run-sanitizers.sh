@@ -5,7 +5,7 @@
 #   scripts/run-sanitizers.sh            both runs below
 #   scripts/run-sanitizers.sh asan       AddressSanitizer + UndefinedBehaviourSanitizer:
 #                                        the whole suite, built in build-asan/
-#   scripts/run-sanitizers.sh tsan       ThreadSanitizer: the tests that run threads,
+#   scripts/run-sanitizers.sh tsan       ThreadSanitizer: the tests labelled threads,
 #                                        built in build-tsan/
 #   scripts/run-sanitizers.sh --build-only [asan|tsan]
 #
@@ -27,13 +27,8 @@ fi
 runs="${1:-asan tsan}"
 [ $# -gt 0 ] && shift
 
-# The tests that start threads of their own, or drive the product's threads:
-# news workers, preset work posted across threads, the recorder's writer, the
-# convolutions' loaders, the MIDI map's snapshots, the standalone holder, the
-# transposer's engine built in the background, the preamp models read side by
-# side, the window following the audio thread, the standalone program's delayed
-# settings writes, the artwork read in bands on worker threads.
-threadedTests='PreampDistortion|News|Vst3News|PresetManager|HostBranches|AudioRecorder|ImpulseResponseConvolution|CabinetStage|MidiMap|MidiMessageProcessing|StandaloneEngines|StandalonePluginHolder|Tuner|Transposer|EditorFollowsAudioThread|Vst3MidiLearn|StandaloneProgram|StandaloneRecorder|SettingsFileKills|AmpPanels|ArtworkDecoding|AboutWindow|ImageTasks|ImageCache'
+# ThreadSanitizer runs the tests labelled "threads": those that start threads of
+# their own or drive the product's threads (tests/TestLabels.cmake says which).
 
 build() {
     folder="$1"
@@ -71,7 +66,7 @@ for run in $runs; do
             (cd "$root/build-tsan" && \
                 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
                 setarch "$(uname -m)" -R xvfb-run -a --server-args="-screen 0 1920x1080x24" \
-                    ctest --parallel "$jobs" --output-on-failure -R "$threadedTests" "$@")
+                    ctest --parallel "$jobs" --output-on-failure -L threads "$@")
             ;;
         *)
             echo "unknown run: $run (asan or tsan)" >&2

@@ -25,8 +25,8 @@ PropertiesFile::Options StandaloneSettingsFile::optionsFor()
     return options;
 }
 
-StandaloneSettingsFile::StandaloneSettingsFile (const File& file, bool savingAllowed)
-    : PropertiesFile (savingAllowed ? file : File(), optionsFor()),
+StandaloneSettingsFile::StandaloneSettingsFile (const File& settingsFile, bool savingAllowed)
+    : PropertiesFile (savingAllowed ? settingsFile : File(), optionsFor()),
       saving (savingAllowed)
 {
 }
@@ -40,16 +40,16 @@ StandaloneSettingsFile::~StandaloneSettingsFile()
 std::unique_ptr<XmlElement> StandaloneSettingsFile::createXml()
 {
     auto document = std::make_unique<XmlElement> (fileTag);
-    const ScopedLock lock (getLock());
-    auto& properties = getAllProperties();
+    const ScopedLock propertiesLock (getLock());
+    auto& allProperties = getAllProperties();
 
-    for (int i = 0; i < properties.size(); ++i)
+    for (int i = 0; i < allProperties.size(); ++i)
     {
         auto* element = document->createNewChildElement (valueTag);
-        element->setAttribute (nameAttribute, properties.getAllKeys()[i]);
+        element->setAttribute (nameAttribute, allProperties.getAllKeys()[i]);
 
         // A value that is XML (the device set-up) is stored as an element, as JUCE does.
-        const auto& value = properties.getAllValues()[i];
+        const auto& value = allProperties.getAllValues()[i];
         auto parsed = value.trimStart().startsWithChar ('<') ? CheckedXmlParser::parse (value).element : nullptr;
 
         if (parsed != nullptr)

@@ -41,6 +41,27 @@ namespace
         juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), stream);
     }
 
+    constexpr int blockSize = 256;
+
+    /** Counts the frames the audio device hands the program's callbacks. */
+    struct FrameCounter : public juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            // The device adds what each callback leaves in its outputs.
+            for (int channel = 0; channel < numOutputs; ++channel)
+                if (outputs[channel] != nullptr)
+                    juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+            frames += numSamples;
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        std::atomic<juce::int64> frames { 0 };
+    };
+
     /** The standalone program's window in this process, on its own JACK dummy server. */
     class StandaloneControls : public ::testing::Test
     {
@@ -145,17 +166,28 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     editor->settingsWindow.getMuteToggle().setToggleState (false, juce::sendNotificationSync);
     ASSERT_TRUE (pumpUntil ([&] { return ! window->getPluginHolder()->muteInput.load(); }));
 
-    const auto startedMs = juce::Time::getMillisecondCounterHiRes();
+    // The take must hold every frame the program's audio callback is given while
+    // it runs: a JACK server under load may skip whole periods, which nothing in
+    // the program can record, so the device's frames are counted, not the time.
+    FrameCounter deviceFrames;
+    devices().addAudioCallback (&deviceFrames);
+    const auto& recorder = dynamic_cast<VontraLegacyUpdatedProcessor&> (*window->getAudioProcessor()).recorder;
+
+    const auto framesBeforeStart = deviceFrames.frames.load();
     editor->startRecordingButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return editor->recordingIndicator.isVisible(); }));
+    ASSERT_TRUE (recorder.isRecording());
+    const auto framesWhenStarted = deviceFrames.frames.load();
     EXPECT_FALSE (editor->recordingFolderButton.isEnabled());
 
     // One second of the device's own frames passes while the take runs.
-    ASSERT_EQ (probe.record (sampleRate, serverTimeoutMs).size(), (size_t) sampleRate);
+    ASSERT_TRUE (pumpUntil ([&] { return deviceFrames.frames.load() >= framesWhenStarted + sampleRate; }, serverTimeoutMs));
+    const auto framesBeforeStop = deviceFrames.frames.load();
     editor->stopRecordingButton.triggerClick();
-    // On a loaded machine the clicks may come well after that second: the
-    // take may be as long as the time between them, no longer.
-    const auto takeSeconds = (juce::Time::getMillisecondCounterHiRes() - startedMs) / 1000.0;
+    ASSERT_TRUE (pumpUntil ([&] { return ! recorder.isRecording(); }));
+    const auto framesWhenStopped = deviceFrames.frames.load();
+    devices().removeAudioCallback (&deviceFrames);
+
     ASSERT_TRUE (pumpUntil ([&] { return editor->recordingPopup.isVisible(); }));
     EXPECT_FALSE (editor->startRecordingButton.isEnabled()) << "until the take is named or dropped";
 
@@ -175,12 +207,13 @@ TEST_F (StandaloneControls, ATakeRecordedAndNamedIsSavedAsAWavOfItsLength)
     EXPECT_EQ (reader->sampleRate, (double) sampleRate);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
-    // Should the take come out short: with blocks dropped, the recording thread
-    // fell behind on a loaded machine; with none, the take started late.
-    const auto& recorder = dynamic_cast<VontraLegacyUpdatedProcessor&> (*window->getAudioProcessor()).recorder;
-    EXPECT_GE (reader->lengthInSamples, sampleRate) << recorder.getNumDroppedBlocks() << " blocks dropped";
-    EXPECT_LT (reader->lengthInSamples, (takeSeconds + 0.05) * sampleRate)
-        << "start and stop land within a few blocks of the clicks (" << takeSeconds << " s apart)";
+    // The take starts and ends with the block the device is in when the clicks
+    // land: it holds the frames the device gave between the clicks, give or take
+    // the block in progress at each click.
+    EXPECT_GE (reader->lengthInSamples, framesBeforeStop - framesWhenStarted - blockSize)
+        << recorder.getNumDroppedBlocks() << " blocks dropped: the recording thread fell behind";
+    EXPECT_LE (reader->lengthInSamples, framesWhenStopped - framesBeforeStart + blockSize);
+    EXPECT_EQ (recorder.getNumDroppedBlocks(), 0);
 
     juce::AudioBuffer<float> take (1, (int) reader->lengthInSamples);
     reader->read (&take, 0, take.getNumSamples(), 0, true, false);
