@@ -1,6 +1,7 @@
 #include "VontraStandaloneFilterApp.h"
 
 #include "CheckedXmlParser.h"
+#include "DisplayAvailability.h"
 #include "GlobalSettingsManager.h"
 #include "LeftoverFiles.h"
 #include "MidiMapManager.h"
@@ -84,7 +85,6 @@ VontraStandaloneFilterApp::VontraStandaloneFilterApp()
     PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Standalone;
 
     settingsFile = getPropertiesOptions().getDefaultFile();
-    setAsideUnreadableSettings();
 }
 
 void VontraStandaloneFilterApp::setAsideUnreadableSettings()
@@ -134,6 +134,9 @@ StandaloneSettingsFile* VontraStandaloneFilterApp::getUserSettings()
 {
     if (userSettings == nullptr)
     {
+        // Checked here, right before JUCE's loader reads it, and not at
+        // construction: a start that ends early (no display) touches no file.
+        setAsideUnreadableSettings();
         userSettings = std::make_unique<StandaloneSettingsFile> (settingsFile, settingsCanBeSaved);
         userSettings->onSaveFailed = [this] (const String& reason) { tellSettingsNotSaved (reason); };
     }
@@ -218,6 +221,21 @@ VontraStandaloneFilterWindow* VontraStandaloneFilterApp::createWindow()
 
 void VontraStandaloneFilterApp::initialise (const String&)
 {
+    // Checked before anything is opened or written: without a display the
+    // window cannot exist, and JUCE would crash placing it.
+    if (! DisplayAvailability::canShowWindows())
+    {
+        const auto displayName = SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        std::fprintf (stderr, "Kestrovan needs a graphical display to show its window, and could not open %s. "
+                              "Start it from a desktop session, or set DISPLAY to a running X server.\n",
+                      displayName.isEmpty() ? "one (DISPLAY is not set)"
+                                            : ("the display \"" + displayName + "\"").toRawUTF8());
+        std::fflush (stderr);
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     // One instance per user: a second start of the same user ends here, and says so.
     if (! instanceLock.acquire (InstanceLock::getDefaultLockFile()))
     {

@@ -39,7 +39,8 @@ public:
     static PropertiesFile::Options getPropertiesOptions();
 
     /** What the user is told at start when the properties file could not be
-        read and was set aside; empty when it was fine. */
+        read and was set aside (checked when the settings are first opened);
+        empty when it was fine. */
     const String& getSettingsNotice() const { return settingsNotice; }
 
     /** The standalone properties file, opened on first use. */

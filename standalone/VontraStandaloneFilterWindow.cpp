@@ -66,7 +66,7 @@ public:
             inputMuted = (bool) inputMutedValue.getValue();
         }
 
-        // The strip also says when no audio device is open, until one is.
+        // The strip also says when no audio device runs, until one does.
         audioDeviceOpen = holder.isAudioDeviceOpen();
         holder.deviceManager.addChangeListener (this);
 
@@ -131,6 +131,20 @@ public:
 
     /** Whether the input-muted strip is shown above the editor. */
     bool isShowingNotification() const noexcept { return shouldShowNotification; }
+
+    /** Shows or hides the strip that says no audio device runs. The device
+        manager announces a device that stops or starts, but a start may be
+        announced a moment before the device runs: the window also asks every
+        second. */
+    void updateAudioDeviceState()
+    {
+        const auto open = owner.getPluginHolder()->isAudioDeviceOpen();
+        if (open == audioDeviceOpen)
+            return;
+
+        audioDeviceOpen = open;
+        inputMutedChanged (inputMuted);
+    }
 
 private:
     class NotificationArea : public Component
@@ -231,12 +245,7 @@ private:
 
     void changeListenerCallback (ChangeBroadcaster*) override
     {
-        const auto open = owner.getPluginHolder()->isAudioDeviceOpen();
-        if (open == audioDeviceOpen)
-            return;
-
-        audioDeviceOpen = open;
-        inputMutedChanged (inputMuted);
+        updateAudioDeviceState();
     }
 
     void buttonClicked (Button*) override {}
@@ -369,6 +378,14 @@ void VontraStandaloneFilterWindow::storePosition()
         settings->setValue ("windowX", position.x);
         settings->setValue ("windowY", position.y);
     }
+}
+
+void VontraStandaloneFilterWindow::timerCallback()
+{
+    storeSession();
+
+    if (auto* content = dynamic_cast<MainContentComponent*> (getContentComponent()))
+        content->updateAudioDeviceState();
 }
 
 void VontraStandaloneFilterWindow::storeSession()

@@ -71,7 +71,8 @@ private:
     class FrameCornerKeeper;
 
     void buttonClicked (Button*) override;
-    void timerCallback() override { storeSession(); }
+    /** Stores the session, and looks whether an audio device runs. */
+    void timerCallback() override;
     void storePosition();
     void placeWindow();
     void fitIntoScreenArea (Rectangle<int> screenArea);

@@ -61,9 +61,14 @@ public:
     File getLastFile() const;
     void setLastFile (const FileChooser& chooser);
 
-    /** False while no audio device is open (no JACK server, a busy card...):
-        the program then plays and records nothing. */
-    bool isAudioDeviceOpen() const { return deviceManager.getCurrentAudioDevice() != nullptr; }
+    /** False while no audio device runs (no JACK server, one that stopped,
+        a busy card...): the program then plays and records nothing. A device
+        whose server stopped stays the current device, closed. */
+    bool isAudioDeviceOpen() const
+    {
+        auto* device = deviceManager.getCurrentAudioDevice();
+        return device != nullptr && device->isOpen() && device->isPlaying();
+    }
 
     /** What the user is told while no audio device is open. */
     static String getNoAudioDeviceMessage() { return TRANS ("No audio device is open: choose one in the settings"); }

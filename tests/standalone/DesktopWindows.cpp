@@ -86,31 +86,46 @@ std::vector<unsigned long> DesktopWindows::findWindows (const juce::String& titl
 {
     std::vector<unsigned long> found;
 
-    if (display == nullptr)
-        return found;
+    if (display != nullptr)
+        findWindowsBelow (DefaultRootWindow (display), title, owners, found, 0);
+
+    return found;
+}
+
+void DesktopWindows::findWindowsBelow (unsigned long parentWindow, const juce::String& title, const std::vector<int>& owners,
+                                       std::vector<unsigned long>& found, int depth) const
+{
+    // A window manager puts each program's window into a frame of its own:
+    // the program's window is then a child of a child of the root.
+    constexpr int framesDeep = 2;
 
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int numChildren = 0;
 
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &numChildren) == 0)
-        return found;
+    if (XQueryTree (display, (Window) parentWindow, &root, &parent, &children, &numChildren) == 0)
+        return;
 
     for (unsigned int i = 0; i < numChildren; ++i)
     {
         XWindowAttributes attributes {};
 
-        if (XGetWindowAttributes (display, children[i], &attributes) != 0
-            && attributes.map_state == IsViewable
-            && getTitle (display, children[i]) == title
-            && (owners.empty() || std::find (owners.begin(), owners.end(), getOwner (display, children[i])) != owners.end()))
-            found.push_back (children[i]);
+        if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        if (getTitle (display, children[i]) == title)
+        {
+            if (owners.empty() || std::find (owners.begin(), owners.end(), getOwner (display, children[i])) != owners.end())
+                found.push_back (children[i]);
+        }
+        else if (depth + 1 < framesDeep)
+        {
+            findWindowsBelow (children[i], title, owners, found, depth + 1);
+        }
     }
 
     if (children != nullptr)
         XFree (children);
-
-    return found;
 }
 
 std::optional<juce::Point<int>> DesktopWindows::getPosition (unsigned long window) const

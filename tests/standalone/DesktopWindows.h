@@ -15,7 +15,8 @@ public:
 
     bool isOpen() const { return display != nullptr; }
 
-    /** The visible top-level windows with this title; with owners given, only
+    /** The visible top-level windows with this title (inside their frames
+        where a window manager runs); with owners given, only
         those whose process is one of them (tests running side by side share
         the display, and their windows carry the same title). */
     std::vector<unsigned long> findWindows (const juce::String& title, const std::vector<int>& owners = {}) const;
@@ -27,5 +28,8 @@ public:
     void requestClose (unsigned long window) const;
 
 private:
+    void findWindowsBelow (unsigned long parentWindow, const juce::String& title, const std::vector<int>& owners,
+                           std::vector<unsigned long>& found, int depth) const;
+
     struct _XDisplay* display = nullptr;
 };

@@ -319,3 +319,42 @@ TEST_F (StandaloneProgram, WithoutAnAudioDeviceItSaysSoAndStillRuns)
         << program->getLog();
     quit (*program);
 }
+
+namespace
+{
+    /** Every file and folder under the folder, as paths relative to it. */
+    juce::StringArray everythingUnder (const juce::File& folder)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            paths.add (entry.getFile().getRelativePathFrom (folder));
+
+        paths.sort (false);
+        return paths;
+    }
+}
+
+TEST_F (StandaloneProgram, WithoutADisplayItSaysSoAndEndsTouchingNoFile)
+{
+    // A JACK server runs (the fixture's): the program would open its device first.
+    ASSERT_TRUE (home.getConfig().createDirectory());
+    const auto log = home.getHome().getParentDirectory().getChildFile (home.getHome().getFileName() + "-no-display.log");
+    const auto before = everythingUnder (home.getHome());
+
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    unsetenv ("DISPLAY");
+    ProgramProcess program (juce::StringArray { programPath }, log);
+    setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+    const auto exitCode = program.waitForExit (startTimeoutMs);
+    const auto output = program.getLog();
+    log.deleteFile();
+
+    ASSERT_TRUE (exitCode.has_value()) << "still running without a display\n" << output;
+    EXPECT_GT (*exitCode, 0) << "a signal (negative) is a crash\n" << output;
+    EXPECT_TRUE (output.contains ("needs a graphical display")) << output;
+
+    // No settings, lock, take, preset or MIDI map file: nothing at all.
+    EXPECT_EQ (everythingUnder (home.getHome()).joinIntoString ("\n"), before.joinIntoString ("\n"));
+    EXPECT_FALSE (probe.portExists ("Kestrovan:out_1"));
+}

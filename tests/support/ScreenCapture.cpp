@@ -5,8 +5,11 @@
 
 juce::Image captureScreen (juce::Rectangle<int> screenArea)
 {
+    if (screenArea.isEmpty())
+        return {};
+
     auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr || screenArea.isEmpty())
+    if (display == nullptr)
         return {};
 
     // The root window holds what every mapped window shows (there is no compositor under Xvfb).
