@@ -309,8 +309,7 @@ void AudioRecorder::reportWriteFailure (const juce::String& reason, const juce::
     const juce::ScopedLock lock (failureLock);
 
     if (writeFailure.isEmpty())
-        writeFailure = FailureMessage::make (reason, "the take stopped after " + juce::String (secondsKept, 1)
-                                                         + " s, as no more of it could be written to",
+        writeFailure = FailureMessage::make (reason, "the take stopped after " + juce::String (secondsKept, 1) + " s, writing",
                                              file);
     writeFailed = true;
 }
