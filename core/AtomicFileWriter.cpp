@@ -1,5 +1,6 @@
 #include "AtomicFileWriter.h"
 
+#include "FailureMessage.h"
 #include "FolderListing.h"
 
 #include <cerrno>
@@ -30,12 +31,13 @@ namespace
 
     juce::String lastSystemError()
     {
-        return juce::String (std::strerror (errno));
+        return FailureMessage::systemReason (errno);
     }
 
+    /** The reason first: a label too narrow for the whole message still shows it. */
     juce::Result failure (const juce::String& action, const juce::File& file, const juce::String& reason)
     {
-        return juce::Result::fail ("Could not " + action + " \"" + file.getFullPathName() + "\": " + reason + ".");
+        return juce::Result::fail (FailureMessage::make (reason, "could not " + action, file));
     }
 
     bool sameFile (const struct stat& a, const struct stat& b)
@@ -102,7 +104,7 @@ namespace
                 return juce::Result::ok();
             }
 
-            return failure ("write", target, "no free temporary name beside it");
+            return failure ("write", target, "No free temporary name beside it");
         }
 
         juce::Result writeAndSync (const juce::File& target, const void* data, size_t size)
@@ -114,7 +116,7 @@ namespace
                 if (count < 0 && errno == EINTR)
                     continue;
                 if (count <= 0)
-                    return failure ("write", target, count < 0 ? lastSystemError() : juce::String ("nothing was written"));
+                    return failure ("write", target, count < 0 ? lastSystemError() : juce::String ("Nothing was written"));
 
                 bytes += count;
                 size -= (size_t) count;

@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include "CheckedXmlParser.h"
+#include "OnceOnlyLines.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -58,6 +59,15 @@ namespace
     }
 }
 
+void FolderListing::reportSkipped (const juce::File& folder, const char* name, const juce::String& why)
+{
+    const auto line = "Kestrovan: skipped \"" + juce::String (escaped (name)) + "\" in " + folder.getFullPathName()
+                    + ": " + why;
+
+    if (OnceOnlyLines::isNew (line))
+        std::cerr << line.toRawUTF8() << std::endl;
+}
+
 bool FolderListing::isListableName (const char* name) noexcept
 {
     const auto length = std::strlen (name);
@@ -92,8 +102,7 @@ juce::Array<juce::File> FolderListing::list (const juce::File& folder, const Fil
 
         if (! isListableName (name))
         {
-            std::cerr << "Kestrovan: skipped \"" << escaped (name) << "\" in " << folderPath.toRawUTF8()
-                      << ": the name is not valid UTF-8" << std::endl;
+            reportSkipped (folder, name, "the name is not valid UTF-8");
             continue;
         }
 

@@ -10,8 +10,8 @@
     buffer. Any program or person can put such a name into a folder, so every
     folder the program lists goes through here instead: names that a strict
     UTF-8 decoder refuses (overlong forms, surrogates, anything above U+10FFFF,
-    truncated sequences) are skipped with a line on standard error, and never
-    reach JUCE. */
+    truncated sequences) are skipped with a line on standard error (once per
+    process for each name), and never reach JUCE. */
 class FolderListing
 {
 public:
@@ -39,6 +39,10 @@ public:
 
     /** True for a name, as the file system gives its bytes, that list hands on. */
     static bool isListableName (const char* name) noexcept;
+
+    /** Says on standard error that a file in the folder is left out, and why:
+        once per process for each file and reason, however often it is met. */
+    static void reportSkipped (const juce::File& folder, const char* name, const juce::String& why);
 
 private:
     FolderListing() = delete;

@@ -1,6 +1,10 @@
 #include "LeftoverFiles.h"
 
+#include "AtomicFileWriter.h"
 #include "FolderListing.h"
+#include "SharedPresetList.h"
+#include "UserDocumentsFolder.h"
+#include "XdgUserFolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,4 +84,19 @@ int LeftoverFiles::createLocked (const juce::File& file)
     }
 
     return descriptor;
+}
+
+juce::Array<juce::File> LeftoverFiles::programFolders()
+{
+    const auto maker = XdgUserFolders::applicationData().getChildFile ("Vontra DSP");
+    const auto documents = UserDocumentsFolder::get().getChildFile ("Vontra DSP").getChildFile ("Kestrovan");
+
+    return { maker.getChildFile ("Kestrovan"), maker, documents,
+             SharedPresetList::getPresetsFolder(), documents.getChildFile ("Recordings") };
+}
+
+void LeftoverFiles::removeKilledSaves()
+{
+    for (const auto& folder : programFolders())
+        AtomicFileWriter::removeStaleTemporaries (folder);
 }

@@ -28,6 +28,16 @@ public:
         is open. Returns the descriptor, or -1 with errno set. */
     static int createLocked (const juce::File& file);
 
+    /** Every folder the program writes its own files in: the settings folders
+        under the user's application-data folder (~/.config), and the product's
+        folder in the documents folder with its presets and recordings. */
+    static juce::Array<juce::File> programFolders();
+
+    /** Removes, in every one of programFolders, the temporary files that saves
+        killed before their rename left (see AtomicFileWriter); a save that is
+        running holds its file, which stays. For the start of the program. */
+    static void removeKilledSaves();
+
 private:
     LeftoverFiles() = delete;
 };

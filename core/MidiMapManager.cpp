@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "CheckedXmlParser.h"
+#include "FailureMessage.h"
 #include "PluginParameters.h"
 #include "UserDocumentsFolder.h"
 
@@ -183,11 +184,24 @@ juce::File MidiMapManager::getMapFolder()
 
 void MidiMapManager::initialiseMapFile()
 {
-    if (! mapFolder.isDirectory())
-        mapFolder.createDirectory();
+    // A map that cannot be made says why (a read-only or full folder), not
+    // that the file it could not make was missing afterwards.
+    auto made = juce::Result::ok();
 
-    if (! mapFile.exists())
-        AtomicFileWriter::write (mapFile, juce::XmlElement (productName + rootTagSuffix).toString());
+    if (! mapFolder.isDirectory())
+        if (const auto folderMade = mapFolder.createDirectory(); folderMade.failed())
+            made = juce::Result::fail (FailureMessage::make (folderMade.getErrorMessage(), "could not create the MIDI map's folder", mapFolder));
+
+    if (made.wasOk() && ! mapFile.exists())
+        made = AtomicFileWriter::write (mapFile, juce::XmlElement (productName + rootTagSuffix).toString());
+
+    if (made.failed())
+    {
+        hasError = true;
+        fileErrorMessage = made.getErrorMessage() + " MIDI assignments are not saved.";
+        juce::Logger::writeToLog (fileErrorMessage);
+        return;
+    }
 
     auto parsed = CheckedXmlParser::parseFile (mapFile);
     mapXml = std::move (parsed.element);
@@ -196,9 +210,8 @@ void MidiMapManager::initialiseMapFile()
     if (hasError)
     {
         // Reported, and never written: the user's own map stays as it is.
-        fileErrorMessage = "The MIDI map \"" + mapFile.getFullPathName() + "\" could not be read, so MIDI "
-                           "assignments are not saved until it is repaired or removed. "
-                           + parsed.result.getErrorMessage();
+        fileErrorMessage = FailureMessage::make (parsed.result.getErrorMessage(), "the MIDI map could not be read from", mapFile)
+                           + " MIDI assignments are not saved until it is repaired or removed.";
         juce::Logger::writeToLog (fileErrorMessage);
     }
 }

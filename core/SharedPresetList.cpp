@@ -30,10 +30,15 @@ juce::Array<juce::File> SharedPresetList::scanPresetsFolder()
     auto found = FolderListing::list (folder, presetFiles);
 
     // A name no state can hold would make the host's saved state unreadable
-    // once the preset is loaded: such a file is not offered.
-    found.removeIf ([] (const juce::File& file)
+    // once the preset is loaded: such a file is not offered, and the user is told.
+    found.removeIf ([&folder] (const juce::File& file)
     {
-        return ! CheckedXmlParser::canHoldText (file.getFileNameWithoutExtension());
+        if (CheckedXmlParser::canHoldText (file.getFileNameWithoutExtension()))
+            return false;
+
+        FolderListing::reportSkipped (folder, file.getFileName().toRawUTF8(),
+                                      "a preset's name cannot hold control characters, U+FFFE or U+FFFF");
+        return true;
     });
 
     struct ByNameIgnoringCase

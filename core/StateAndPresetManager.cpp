@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 #include "BinaryXmlContainer.h"
 #include "BoundedFileReader.h"
+#include "FailureMessage.h"
 #include "HostType.h"
 #include "NumberText.h"
 #include "PresetFileName.h"
@@ -471,7 +472,9 @@ juce::Result StateAndPresetManager::savePresetUnderLock (const juce::String& nam
             return juce::Result::fail ("A file named \"" + file.getFileName()
                                        + "\" that is not in the preset list is already in the presets folder.");
 
-        folder.createDirectory();
+        // A folder that cannot be made is the reason, not the missing file after it.
+        if (const auto made = folder.createDirectory(); made.failed())
+            return juce::Result::fail (FailureMessage::make (made.getErrorMessage(), "could not create the presets folder", folder));
     }
 
     juce::MemoryBlock state;
@@ -479,7 +482,7 @@ juce::Result StateAndPresetManager::savePresetUnderLock (const juce::String& nam
 
     const auto written = AtomicFileWriter::write (file, state);
     if (written.failed())
-        return juce::Result::fail ("The preset \"" + name + "\" could not be saved. " + written.getErrorMessage());
+        return written; // the reason first, then the preset's file
 
     setPresetName (name);
 

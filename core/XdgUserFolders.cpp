@@ -2,6 +2,8 @@
 
 #include "BoundedFileReader.h"
 #include "CheckedXmlParser.h"
+#include "FailureMessage.h"
+#include "OnceOnlyLines.h"
 
 namespace
 {
@@ -28,7 +30,10 @@ juce::File XdgUserFolders::find (const juce::String& key, const juce::String& fa
     const auto read = BoundedFileReader::read (file, maximumFileBytes, content);
     if (read.failed())
     {
-        juce::Logger::writeToLog ("\"" + file.getFullPathName() + "\" was not read: " + read.getErrorMessage());
+        // Looked up many times per start: said once.
+        const auto notice = FailureMessage::make (read.getErrorMessage(), "the default folders are used instead of those in", file);
+        if (OnceOnlyLines::isNew (notice))
+            juce::Logger::writeToLog (notice);
         return fallback;
     }
 

@@ -2,6 +2,7 @@
 
 #include "AudioRecorder.h"
 #include "ControlCharacters.h"
+#include "FailureMessage.h"
 #include "LeftoverFiles.h"
 #include "UserDocumentsFolder.h"
 
@@ -13,21 +14,23 @@
 namespace
 {
     constexpr int copyBlockBytes = 1 << 16;
+    constexpr int watchIntervalMs = 100;
     const juce::String partialSuffix { ".part" };
 
-    /** Copies the whole source into the open descriptor and puts it on the disk. */
-    bool copyInto (const juce::File& source, int descriptor)
+    /** Copies the whole source into the open descriptor and puts it on the
+        disk; the system's reason when that fails, nothing when it worked. */
+    juce::String copyInto (const juce::File& source, int descriptor)
     {
         juce::FileInputStream input (source);
         if (! input.openedOk())
-            return false;
+            return input.getStatus().getErrorMessage();
 
         juce::HeapBlock<char> buffer (copyBlockBytes);
         for (;;)
         {
             const auto count = input.read (buffer.get(), copyBlockBytes);
             if (count < 0)
-                return false;
+                return "The take could not be read";
             if (count == 0)
                 break;
 
@@ -36,13 +39,15 @@ namespace
                 const auto step = ::write (descriptor, buffer.get() + written, (size_t) (count - written));
                 if (step < 0 && errno == EINTR)
                     continue;
-                if (step <= 0)
-                    return false;
+                if (step < 0)
+                    return FailureMessage::systemReason (errno);
+                if (step == 0)
+                    return "Nothing was written";
                 written += (int) step;
             }
         }
 
-        return ::fsync (descriptor) == 0;
+        return ::fsync (descriptor) == 0 ? juce::String() : FailureMessage::systemReason (errno);
     }
 
     /** TmpRec.wav and the continuation files of a take: TmpRec_2.wav ... */
@@ -68,6 +73,8 @@ RecordingFileManager::RecordingFileManager()
 
 RecordingFileManager::~RecordingFileManager()
 {
+    stopTimer();
+
     // The plug-in never records: its editors must not remove the take of a
     // standalone program that may be running beside it.
     if (recorder != nullptr)
@@ -85,13 +92,34 @@ juce::Result RecordingFileManager::startRecording()
     if (recorder == nullptr)
         return juce::Result::fail ("Only the standalone program records.");
 
-    return recorder->startRecording (temporaryFile);
+    const auto started = recorder->startRecording (temporaryFile);
+    if (started.wasOk())
+        startTimer (watchIntervalMs);
+
+    return started;
 }
 
 void RecordingFileManager::stopRecording()
 {
+    stopTimer();
+
     if (recorder != nullptr)
         recorder->stop();
+}
+
+juce::String RecordingFileManager::getTakeFailure() const
+{
+    return recorder != nullptr ? recorder->getWriteFailure() : juce::String();
+}
+
+void RecordingFileManager::timerCallback()
+{
+    if (recorder == nullptr || ! recorder->hasWriteFailed())
+        return;
+
+    // The file keeps what was written: closed now, it is a whole WAV file.
+    stopRecording();
+    onTakeStopped();
 }
 
 juce::String RecordingFileManager::makeLegalName (const juce::String& name)
@@ -142,21 +170,28 @@ juce::Result RecordingFileManager::copyVerified (const juce::File& source, const
     // half-written copy never carries the user's name. The copy is locked while
     // it is written, so that the clean-up of a killed save's copy never takes it.
     const auto partial = target.getSiblingFile ("." + target.getFileName() + partialSuffix);
-    const auto failure = juce::Result::fail ("Could not write " + target.getFileName() + " into the recordings folder.");
+    const auto failure = [&target] (const juce::String& reason)
+    {
+        return juce::Result::fail (FailureMessage::make (reason, "could not write", target));
+    };
 
     const int descriptor = LeftoverFiles::createLocked (partial);
     if (descriptor < 0)
-        return failure;
+        return failure (FailureMessage::systemReason (errno));
 
-    const auto copied = copyInto (source, descriptor)
-                     && partial.hasIdenticalContentTo (source)
-                     && std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    auto reason = copyInto (source, descriptor);
 
-    if (! copied)
+    if (reason.isEmpty() && ! partial.hasIdenticalContentTo (source))
+        reason = "The copy differs from the take";
+
+    if (reason.isEmpty() && std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        reason = FailureMessage::systemReason (errno);
+
+    if (reason.isNotEmpty())
         ::unlink (partial.getFullPathName().toRawUTF8());
 
     ::close (descriptor);
-    return copied ? juce::Result::ok() : failure;
+    return reason.isEmpty() ? juce::Result::ok() : failure (reason);
 }
 
 bool RecordingFileManager::lastTakeHoldsAudio() const
@@ -205,8 +240,10 @@ juce::Result RecordingFileManager::saveAs (const juce::String& name)
     if (! lastTakeHoldsAudio())
         return juce::Result::fail ("Nothing was recorded in this take.");
 
-    if (! recordingsFolder.isDirectory() && ! recordingsFolder.createDirectory())
-        return juce::Result::fail ("Could not create the recordings folder.");
+    if (! recordingsFolder.isDirectory())
+        if (const auto made = recordingsFolder.createDirectory(); made.failed())
+            return juce::Result::fail (FailureMessage::make (made.getErrorMessage(), "could not create the recordings folder",
+                                                             recordingsFolder));
 
     removeLeftoverPartialCopies();
 

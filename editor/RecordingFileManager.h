@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
 
 class AudioRecorder;
 
@@ -8,12 +10,16 @@ class AudioRecorder;
     takes into the per-user temporary take file, and copies a finished take
     into the user's recordings folder under a name the user gives. The
     temporary take belongs to the program that records it: only a manager
-    that has a recorder (the standalone program) ever deletes it. */
-class RecordingFileManager
+    that has a recorder (the standalone program) ever deletes it.
+
+    While a take runs, the manager watches it: a take that stops on its own
+    (its file could not be written further) is ended and onTakeStopped runs,
+    on the message thread, as soon as it is seen. */
+class RecordingFileManager : private juce::Timer
 {
 public:
     RecordingFileManager();
-    ~RecordingFileManager();
+    ~RecordingFileManager() override;
 
     void setRecorder (AudioRecorder* recorder);
 
@@ -21,6 +27,14 @@ public:
         device, a take file that cannot be written) the result says why. */
     juce::Result startRecording();
     void stopRecording();
+
+    /** Runs when a take stopped on its own; getTakeFailure says why. */
+    std::function<void()> onTakeStopped = [] {};
+
+    /** Why the current or last take stopped on its own, the reason first;
+        empty when the user stopped it (or it still runs). A take that stopped
+        on its own holds only what was written until then. */
+    juce::String getTakeFailure() const;
 
     /** Whether the recorder's current or last take holds at least one sample:
         a take that recorded nothing is never offered for saving. */
@@ -65,6 +79,8 @@ public:
     static juce::File partFile (const juce::File& firstPart, int partIndex);
 
 private:
+    void timerCallback() override;
+
     juce::Result copyVerified (const juce::File& source, const juce::File& target) const;
 
     AudioRecorder* recorder = nullptr;

@@ -30,12 +30,15 @@ void RecordingPopupWindow::setupContent()
     saveButton.setEnabled (false);
     title.setColour (juce::Label::textColourId, colours->get (151));
     errorLabel.setColour (juce::Label::textColourId, colours->get (162).brighter (0.4f));
+    incompleteNotice.setColour (juce::Label::textColourId, colours->get (162).brighter (0.4f));
+    incompleteNotice.setMinimumHorizontalScale (0.8f);
 
     addAndMakeVisible (title);
     addAndMakeVisible (fileNameField);
     addAndMakeVisible (saveButton);
     addAndMakeVisible (cancelButton);
     addChildComponent (errorLabel);
+    addChildComponent (incompleteNotice);
     addChildComponent (innerVeil);
 }
 
@@ -79,6 +82,13 @@ void RecordingPopupWindow::showError (const juce::String& reason)
     errorLabel.setVisible (true);
 }
 
+void RecordingPopupWindow::setIncompleteTake (const juce::String& whyItStopped)
+{
+    title.setText (whyItStopped.isEmpty() ? "Save Recording" : "Save Incomplete Recording", juce::dontSendNotification);
+    incompleteNotice.setText (whyItStopped, juce::dontSendNotification);
+    incompleteNotice.setVisible (whyItStopped.isNotEmpty());
+}
+
 bool RecordingPopupWindow::isUpright() const
 {
     const auto* editor = getParentComponent();
@@ -99,6 +109,10 @@ void RecordingPopupWindow::layoutContent()
     fileNameField.applyFontToAllText (fonts->get (25).withHeight (0.55f * fieldHeight));
 
     errorLabel.placeCentred (cx, y + 0.635f * h, 0.9f * w, 0.06f * h, fonts->get (25));
+
+    // Two lines between the title and the field: the reason leads, so it shows first.
+    incompleteNotice.placeCentred (cx, y + 0.315f * h, 0.9f * w, 0.1f * h, fonts->get (25));
+    incompleteNotice.setFont (fonts->get (25).withHeight (0.045f * h));
 
     const auto buttonHeight = (upright ? 0.14f : 0.12f) * h;
     saveButton.setFloatBounds (x + 0.1f * w, y + 0.7f * h, 4.0f * buttonHeight, buttonHeight);

@@ -303,18 +303,31 @@ void VontraLegacyUpdatedEditor::addRecorderComponents()
         recordingFolderButton.setEnabled (false);
     };
 
-    stopRecordingButton.onClick = [this]
+    // Ends the take when the user stops it, and when it stopped on its own
+    // because its file could not be written further: then the player is told
+    // why, and what was written is offered as an incomplete take.
+    const auto endTake = [this]
     {
         recordingFileManager.stopRecording();
         // A take that recorded nothing is not offered for saving.
         const auto holdsAudio = recordingFileManager.lastTakeHoldsAudio();
+        const auto failure = recordingFileManager.getTakeFailure();
         startRecordingButton.setEnabled (! holdsAudio);
         stopRecordingButton.setEnabled (false);
         if (holdsAudio)
+        {
+            recordingPopup.setIncompleteTake (failure);
             recordingPopup.open();
+        }
+        else if (failure.isNotEmpty())
+        {
+            showRecorderMessage ("Recording stopped", failure);
+        }
         else
+        {
             showRecorderMessage ("Nothing was recorded", "The take holds no audio: the audio device delivered "
                                  "nothing while it ran. Check the audio device in the settings.");
+        }
         startRecordingButton.setVisible (true);
         stopRecordingButton.setVisible (false);
         recordingIndicator.setVisible (false);
@@ -323,6 +336,9 @@ void VontraLegacyUpdatedEditor::addRecorderComponents()
         recordingIndicator.repaint();
         recordingFolderButton.setEnabled (true);
     };
+
+    stopRecordingButton.onClick = endTake;
+    recordingFileManager.onTakeStopped = endTake;
 
     recordingFolderButton.onClick = [this]
     {
@@ -379,6 +395,12 @@ void VontraLegacyUpdatedEditor::addRecorderPopupWindow()
 
         recordingPopup.close();
         startRecordingButton.setEnabled (true);
+
+        const auto failure = recordingFileManager.getTakeFailure();
+        if (failure.isNotEmpty())
+            showRecorderMessage ("Incomplete take saved",
+                                 failure + " It was saved as \"" + recordingFileManager.getLastSavedFile().getFileName()
+                                     + "\", as far as it was recorded.");
     };
     recordingPopup.onDelete = [this] { confirmDeleteRecordingPopup.open(); };
     confirmDeleteRecordingPopup.onConfirm = [this]

@@ -177,6 +177,7 @@ void VontraStandaloneFilterApp::removeLeftovers()
 {
     RecordingFileManager::removeLeftoverTakes();
     RecordingFileManager().removeLeftoverPartialCopies();
+    LeftoverFiles::removeKilledSaves();
 
     // JUCE's properties file wrote through these until the program wrote its settings itself.
     const auto settings = getPropertiesOptions().getDefaultFile();

@@ -2,6 +2,7 @@
 
 #include "AudioRecorder.h"
 #include "support/AllocationCounter.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TemporaryHome.h"
 #include "support/TestWav.h"
 
@@ -193,4 +194,108 @@ TEST (AudioRecorder, WritingAllocatesNothing)
     for (int i = 0; i < 50; ++i)
         recorder.write (block.getArrayOfReadPointers(), 256);
     EXPECT_EQ (allocations.allocationsSince(), 0u);
+}
+
+namespace
+{
+    /** Hands blocks to the recorder as the audio thread does, but gives the
+        recording thread time whenever the FIFO is full, so that no block is
+        lost, until a write fails or the blocks are all sent. Returns what the
+        recorder took (channel 0). */
+    /** The size of a take without samples. */
+    juce::int64 headerBytes (const TemporaryHome& home)
+    {
+        const auto empty = home.getHome().getChildFile ("empty take.wav");
+        AudioRecorder recorder;
+        recorder.setSampleRate (48000.0);
+        recorder.startRecording (empty);
+        recorder.stop();
+        return empty.getSize();
+    }
+
+    std::vector<float> recordUntilAWriteFails (AudioRecorder& recorder, int numBlocks, int blockSize)
+    {
+        std::vector<float> taken;
+        for (int b = 0; b < numBlocks && ! recorder.hasWriteFailed();)
+        {
+            const auto block = stereoBlock (blockSize, b * blockSize);
+            const auto droppedBefore = recorder.getNumDroppedBlocks();
+            recorder.write (block.getArrayOfReadPointers(), blockSize);
+
+            if (recorder.getNumDroppedBlocks() != droppedBefore)
+            {
+                juce::Thread::yield(); // the FIFO is full: the same block again once the disk took some
+                continue;
+            }
+
+            if (! recorder.hasWriteFailed())
+                for (int i = 0; i < blockSize; ++i)
+                    taken.push_back (block.getSample (0, i));
+            ++b;
+        }
+        return taken;
+    }
+}
+
+TEST (AudioRecorder, AWriteThatFailsStopsTheTakeAtOnceKeepsWhatWasWrittenAndSaysWhy)
+{
+    TemporaryHome home;
+    const auto folder = home.getHome().getChildFile ("small disk");
+    ScopedTmpfs disk (folder, "128k");
+    KESTROVAN_MOUNT_OR_SKIP (disk);
+    const auto file = folder.getChildFile ("TmpRec.wav");
+
+    AudioRecorder recorder;
+    recorder.setSampleRate (48000.0);
+    ASSERT_TRUE (recorder.startRecording (file).wasOk());
+
+    // Five seconds at 48 kHz (480 KB) do not fit on the 128 KB file system.
+    const auto taken = recordUntilAWriteFails (recorder, 500, 480);
+
+    ASSERT_TRUE (recorder.hasWriteFailed()) << "the take went on with " << taken.size() << " samples";
+    EXPECT_FALSE (recorder.isRecording());
+
+    // Nothing more is taken once it stopped, and nothing counts as dropped.
+    const auto dropped = recorder.getNumDroppedBlocks();
+    recordBlocks (recorder, 4, 480);
+    EXPECT_EQ (recorder.getNumDroppedBlocks(), dropped);
+
+    recorder.stop();
+
+    // A whole WAV file of the samples written before the failure, in order.
+    const auto contents = TestWav::read (file);
+    ASSERT_TRUE (contents.readOk);
+    const auto kept = contents.audio.getNumSamples();
+    EXPECT_GT (kept, 48000 / 2);
+    EXPECT_LE (kept, (int) taken.size());
+    EXPECT_EQ (file.getSize(), headerBytes (home) + 2 * (juce::int64) kept) << "nothing after the last whole block";
+    for (int i = 0; i < kept; ++i)
+        ASSERT_NEAR (contents.audio.getSample (0, i), taken[(size_t) i], sixteenBitStep) << "sample " << i;
+
+    // The reason first, then how much was kept and where.
+    const auto failure = recorder.getWriteFailure();
+    EXPECT_TRUE (failure.startsWith ("No space left on device: ")) << failure;
+    EXPECT_TRUE (failure.contains ("after " + juce::String ((double) kept / 48000.0, 1) + " s")) << failure;
+    EXPECT_TRUE (failure.contains ("TmpRec.wav")) << failure;
+
+    // The next take starts afresh.
+    file.deleteFile();
+    ASSERT_TRUE (recorder.startRecording (file).wasOk());
+    EXPECT_FALSE (recorder.hasWriteFailed());
+    EXPECT_TRUE (recorder.getWriteFailure().isEmpty());
+    EXPECT_TRUE (recorder.isRecording());
+}
+
+TEST (AudioRecorder, ATakeThatCannotStartSaysWhyFirst)
+{
+    TemporaryHome home;
+    const auto readOnly = home.getHome().getChildFile ("read-only");
+    ScopedTmpfs disk (readOnly, "64k", ScopedTmpfs::Access::readOnly);
+    KESTROVAN_MOUNT_OR_SKIP (disk);
+
+    AudioRecorder recorder;
+    recorder.setSampleRate (48000.0);
+    const auto started = recorder.startRecording (readOnly.getChildFile ("TmpRec.wav"));
+    EXPECT_FALSE (recorder.isRecording());
+    EXPECT_TRUE (started.getErrorMessage().startsWith ("Read-only file system: ")) << started.getErrorMessage();
 }

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,4 +130,37 @@ TEST (FolderListing, APresetsFolderWithAnOverlongNulNameIsScannedAndWrittenSafel
 
     // The strange file is the user's: it stays.
     EXPECT_EQ (::access ((std::string (presets.getFullPathName().toRawUTF8()) + "/" + overlongNulName()).c_str(), F_OK), 0);
+}
+
+TEST (FolderListing, EachSkippedFileIsReportedOncePerProcessHoweverOftenAndByHowManyThreadsItIsScanned)
+{
+    TemporaryHome home;
+    const auto folder = SharedPresetList::getPresetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (createRawFile (folder, "\xc0\x80 nul.xml"));         // not UTF-8
+    ASSERT_TRUE (createRawFile (folder, "Odd \xef\xbf\xbe.xml"));     // U+FFFE
+    ASSERT_TRUE (createRawFile (folder, "Odd \xef\xbf\xbf.xml"));     // U+FFFF
+    ASSERT_TRUE (createRawFile (folder, "Fine.xml"));
+
+    // Every instance of a host's scan, and each of them scans more than once.
+    ::testing::internal::CaptureStderr();
+    std::vector<std::thread> instances;
+    for (int i = 0; i < 4; ++i)
+        instances.emplace_back ([]
+        {
+            for (int scan = 0; scan < 3; ++scan)
+                EXPECT_EQ (sortedNames (SharedPresetList::scanPresetsFolder()), juce::StringArray { "Fine.xml" });
+        });
+    for (auto& instance : instances)
+        instance.join();
+
+    auto lines = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()));
+    lines.removeEmptyStrings();
+    lines.sort (false);
+
+    const auto where = "\" in " + folder.getFullPathName() + ": ";
+    EXPECT_EQ (lines, (juce::StringArray {
+        "Kestrovan: skipped \"Odd \\xef\\xbf\\xbe.xml" + where + "a preset's name cannot hold control characters, U+FFFE or U+FFFF",
+        "Kestrovan: skipped \"Odd \\xef\\xbf\\xbf.xml" + where + "a preset's name cannot hold control characters, U+FFFE or U+FFFF",
+        "Kestrovan: skipped \"\\xc0\\x80 nul.xml" + where + "the name is not valid UTF-8" }));
 }

@@ -2,6 +2,7 @@
 
 #include "MidiMapManager.h"
 #include "support/AllocationCounter.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TemporaryHome.h"
 
 #include <sys/stat.h>
@@ -62,6 +63,20 @@ TEST (MidiMap, FirstStartCreatesAnEmptyMapFile)
     EXPECT_EQ (xml->getNumAttributes(), 0);
     EXPECT_EQ (xml->getNumChildElements(), 0);
     EXPECT_EQ (map.getMidiKeyForTarget ("input-gain"), "---");
+}
+
+TEST (MidiMap, AMapThatCannotBeCreatedSaysWhyFirstAndNotThatAFileIsMissing)
+{
+    TemporaryHome home;
+    ScopedTmpfs readOnlyDocuments (home.getDocuments(), "64k", ScopedTmpfs::Access::readOnly);
+    KESTROVAN_MOUNT_OR_SKIP (readOnlyDocuments);
+
+    MidiMapManager map;
+    EXPECT_TRUE (map.hasFileError());
+    const auto message = map.getFileErrorMessage();
+    EXPECT_TRUE (message.startsWith ("Read-only file system: ")) << message;
+    EXPECT_FALSE (message.contains ("not found")) << message;
+    EXPECT_TRUE (message.contains ("Vontra DSP")) << message;
 }
 
 TEST (MidiMap, MappingsSurviveARestart)

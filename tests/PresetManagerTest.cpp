@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "BinaryXmlContainer.h"
@@ -10,6 +11,7 @@
 #include "SharedPresetList.h"
 #include "support/AllocationCounter.h"
 #include "support/PresetTestHelpers.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
 
@@ -204,6 +206,39 @@ TEST_F (PresetManager, AFailedSaveSaysSoAndKeepsTheModifiedPresetAndTheOldFile)
     EXPECT_EQ (manager.getCurrentPresetName(), "Crunch*");
     EXPECT_TRUE (presetFile ("Lead").isDirectory());
     EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+}
+
+TEST_F (PresetManager, ASaveIntoAReadOnlyFolderOrPastThePathLimitSaysWhyFirst)
+{
+    // The presets folder on a read-only file system.
+    {
+        ScopedTmpfs readOnly (presetsFolder(), "64k", ScopedTmpfs::Access::readOnly);
+        KESTROVAN_MOUNT_OR_SKIP (readOnly);
+
+        Processor processor;
+        const auto result = processor.presetManager.savePresetAs ("Lead");
+        const auto message = result.getErrorMessage();
+        EXPECT_TRUE (message.startsWith ("Read-only file system: could not write \"")) << message;
+        EXPECT_TRUE (message.endsWith ("/Presets/Lead.xml\".")) << message;
+    }
+
+    // A documents folder so deep that a long preset name takes the path past the system's limit.
+    auto deep = home.getHome();
+    while (deep.getFullPathName().length() < 3900)
+    {
+        deep = deep.getChildFile (juce::String::repeatedString ("d", 200));
+        ASSERT_TRUE (deep.createDirectory().wasOk());
+    }
+    setenv ("XDG_DOCUMENTS_DIR", deep.getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE (presetsFolder().getParentDirectory().getParentDirectory().createDirectory().wasOk());
+
+    Processor processor;
+    const auto name = juce::String::repeatedString ("n", 240);
+    const auto result = processor.presetManager.savePresetAs (name);
+    const auto message = result.getErrorMessage();
+    EXPECT_TRUE (message.startsWith ("File name too long: could not ")) << message;
+    EXPECT_LT (message.length(), 160) << "the path is shortened in the middle";
+    EXPECT_TRUE (message.endsWith (juce::String::repeatedString ("n", 12) + ".xml\".")) << message;
 }
 
 TEST_F (PresetManager, SavingOverAListedPresetReplacesItsContentWhole)

@@ -2,12 +2,15 @@
 
 #include "AudioRecorder.h"
 #include "ConfirmDeleteRecordingPopupWindow.h"
+#include "FailureMessage.h"
 #include "LeftoverFiles.h"
 #include "RecordingFileManager.h"
 #include "RecordingPopupWindow.h"
 #include "WidgetTestSupport.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TemporaryHome.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 using namespace WidgetTestSupport;
@@ -142,6 +145,51 @@ TEST (RecordingFiles, AFailedCopyIsReportedAndLeavesNothingBehind)
     EXPECT_TRUE (result.getErrorMessage().contains ("take.wav"));
     EXPECT_TRUE (take.savedNames().isEmpty());
     EXPECT_TRUE (take.files.getTemporaryFile().existsAsFile()) << "the take is kept";
+}
+
+TEST (RecordingFiles, ASaveIntoAFullOrReadOnlyFolderNamesTheReasonFirstThenThePath)
+{
+    struct Case
+    {
+        ScopedTmpfs::Access access;
+        bool fill;
+        const char* reason;
+    };
+
+    for (const auto& c : { Case { ScopedTmpfs::Access::writable, true, "No space left on device" },
+                           Case { ScopedTmpfs::Access::readOnly, false, "Read-only file system" } })
+    {
+        SCOPED_TRACE (c.reason);
+        RecordedTake take;
+        ScopedTmpfs disk (take.files.getRecordingsFolder(), "16k", c.access);
+        KESTROVAN_MOUNT_OR_SKIP (disk);
+        if (c.fill)
+            disk.fill();
+
+        const auto result = take.files.saveAs ("riff");
+        ASSERT_TRUE (result.failed());
+        const auto message = result.getErrorMessage();
+        EXPECT_TRUE (message.startsWith (juce::String (c.reason) + ": could not write \"")) << message;
+        EXPECT_TRUE (message.endsWith ("/riff.wav\".")) << message;
+        EXPECT_TRUE (take.files.getTemporaryFile().existsAsFile()) << "the take is kept";
+    }
+}
+
+TEST (FailureMessage, AFailureSaysItsReasonFirstAndShortensALongPathInTheMiddle)
+{
+    const juce::File shortPath ("/home/ann/Documents/Vontra DSP/Kestrovan/Presets/Lead.xml");
+    EXPECT_EQ (FailureMessage::make ("Read-only file system", "could not write", shortPath),
+               "Read-only file system: could not write \"" + shortPath.getFullPathName() + "\".");
+
+    const juce::File longPath ("/home/ann/" + juce::String::repeatedString ("deep/", 40) + "Presets/Lead.xml");
+    const auto shortened = FailureMessage::shortenedPath (longPath);
+    EXPECT_EQ (shortened.length(), FailureMessage::defaultPathLength);
+    EXPECT_TRUE (shortened.startsWith ("/home/ann/")) << shortened;
+    EXPECT_TRUE (shortened.endsWith ("/Presets/Lead.xml")) << shortened;
+    EXPECT_TRUE (shortened.contains (juce::CharPointer_UTF8 ("\xe2\x80\xa6"))) << shortened;
+
+    EXPECT_EQ (FailureMessage::systemReason (ENOSPC), "No space left on device");
+    EXPECT_EQ (FailureMessage::systemReason (ENAMETOOLONG), "File name too long");
 }
 
 TEST (RecordingFiles, AKilledSavesHiddenCopyGoesAtTheNextSaveUnlessASaveIsWritingIt)

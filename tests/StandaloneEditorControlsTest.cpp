@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestSupport.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
 
@@ -243,6 +244,95 @@ TEST (StandaloneRecorder, ATakeFileThatIsAFolderIsReportedAndTheRecorderDoesNotL
     EXPECT_TRUE (messageOf (*box).contains ("folder")) << messageOf (*box);
     closeMessageBoxes();
     EXPECT_TRUE (takeFile.getChildFile ("inside").existsAsFile()) << "the user's folder stays";
+}
+
+namespace
+{
+    /** The standalone program's editor with its take folder on a small file system. */
+    struct FullDiskRecorder
+    {
+        FullDiskRecorder() : editor (fixture.openEditor())
+        {
+            fixture.processor->prepareToPlay (48000.0, 480);
+        }
+
+        /** Plays blocks, with the message loop running between them, until the
+            take is seen to stop or ten seconds of audio have gone by. */
+        int playUntilTheTakeStops()
+        {
+            int blocks = 0;
+            for (; blocks < 1000 && editor.recordingIndicator.isVisible(); ++blocks)
+            {
+                processLoudBlock (*fixture.processor, 0.5f, 480);
+                runMessages (2);
+            }
+            return blocks;
+        }
+
+        TemporaryHome home;
+        ScopedTmpfs disk { home.getConfig().getChildFile ("Vontra DSP/Kestrovan"), "128k" };
+        EditorFixture fixture { juce::AudioProcessor::wrapperType_Standalone };
+        Editor& editor;
+    };
+}
+
+TEST (StandaloneRecorder, ATakeWhoseFileFillsTheDiskStopsAtOnceSaysWhyAndIsSavedAsIncomplete)
+{
+    tolerateXErrors();   // a message box on a display without a window manager
+    FullDiskRecorder recorder;
+    KESTROVAN_MOUNT_OR_SKIP (recorder.disk);
+    auto& editor = recorder.editor;
+
+    editor.startRecordingButton.triggerClick();
+    runMessages();
+    ASSERT_TRUE (editor.recordingIndicator.isVisible());
+
+    // 128 KB hold about 1.3 s at 48 kHz: the take stops on its own, long before ten seconds.
+    const auto blocks = recorder.playUntilTheTakeStops();
+    EXPECT_LT (blocks, 1000) << "the take still runs";
+    EXPECT_FALSE (recorder.fixture.processor->recorder.isRecording());
+    EXPECT_FALSE (editor.recordingIndicator.isVisible());
+    EXPECT_TRUE (editor.startRecordingButton.isVisible());
+
+    // What was written is offered as an incomplete take, with the reason first.
+    ASSERT_TRUE (editor.recordingPopup.isVisible());
+    EXPECT_TRUE (editor.recordingPopup.isForIncompleteTake());
+    EXPECT_EQ (editor.recordingPopup.getTitle().getText(), "Save Incomplete Recording");
+    const auto notice = editor.recordingPopup.getIncompleteNotice().getText();
+    EXPECT_TRUE (notice.startsWith ("No space left on device: the take stopped after ")) << notice;
+
+    editor.recordingPopup.getFileNameField().setText ("riff", true);
+    runMessages();
+    editor.recordingPopup.getSaveButton().triggerClick();
+    runMessages();
+
+    EXPECT_FALSE (editor.recordingPopup.isVisible());
+    const auto saved = editor.recordingFileManager.getRecordingsFolder().getChildFile ("riff.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (saved), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_GT (reader->lengthInSamples, 48000 / 2);
+    EXPECT_LT (reader->lengthInSamples, 48000 * 2);
+
+    // Saving it says that it is incomplete, and why.
+    auto* box = openMessageBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Incomplete take saved");
+    const auto message = messageOf (*box).fromFirstOccurrenceOf ("Incomplete take saved. ", false, false);
+    EXPECT_TRUE (message.startsWith ("No space left on device: ")) << messageOf (*box);
+    EXPECT_TRUE (messageOf (*box).contains ("riff.wav")) << messageOf (*box);
+    closeMessageBoxes();
+
+    // The next, short take is a whole one again, offered as such.
+    editor.startRecordingButton.triggerClick();
+    runMessages();
+    for (int block = 0; block < 20; ++block)
+        processLoudBlock (*recorder.fixture.processor, 0.5f, 480);
+    editor.stopRecordingButton.triggerClick();
+    runMessages();
+    ASSERT_TRUE (editor.recordingPopup.isVisible());
+    EXPECT_FALSE (editor.recordingPopup.isForIncompleteTake());
+    EXPECT_EQ (editor.recordingPopup.getTitle().getText(), "Save Recording");
 }
 
 TEST (StandaloneMetronome, ControlsDriveTheEngineAndAReopenedEditorShowsItsState)

@@ -5,10 +5,14 @@
 #include "RecordingFileManager.h"
 #include "SharedPresetList.h"
 #include "UserDocumentsFolder.h"
+#include "XdgUserFolders.h"
 #include "VontraStandalonePluginHolder.h"
 #include "support/StandaloneTesting.h"
 #include "support/TemporaryHome.h"
 #include "support/WrapperTypeScope.h"
+
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -66,4 +70,33 @@ TEST (UserDocumentsFolder, PresetsRecordingsMidiMapAndStateFilesAllLiveInTheOneF
     juce::PropertiesFile settings (home.getConfig().getChildFile ("Kestrovan.settings"), StandaloneTesting::settingsOptions());
     juce::VontraStandalonePluginHolder holder (&settings, false);
     EXPECT_EQ (holder.getLastFile().getFullPathName(), home.getHome().getChildFile ("Docs").getFullPathName());
+}
+
+TEST (XdgUserFolders, AnUnreadableUserDirsFileIsReportedOncePerProcessWithItsReasonFirst)
+{
+    TemporaryHome home;
+    const auto userDirs = XdgUserFolders::userDirsFile();
+    ASSERT_TRUE (userDirs.replaceWithText (juce::String::repeatedString ("# a comment that goes on\n",
+                                                                         (int) XdgUserFolders::maximumFileBytes / 10)));
+
+    // A start looks the folders up many times, on more than one thread.
+    ::testing::internal::CaptureStderr();
+    std::vector<std::thread> lookUps;
+    for (int i = 0; i < 4; ++i)
+        lookUps.emplace_back ([&home]
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                EXPECT_EQ (XdgUserFolders::documents(), home.getDocuments());
+                EXPECT_EQ (XdgUserFolders::applicationData(), home.getConfig());
+            }
+        });
+    for (auto& lookUp : lookUps)
+        lookUp.join();
+
+    auto lines = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()));
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("The file is larger than ")) << lines[0];
+    EXPECT_TRUE (lines[0].contains ("user-dirs.dirs")) << lines[0];
 }
