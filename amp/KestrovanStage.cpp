@@ -26,6 +26,13 @@ void KestrovanStage::prepareStage (const juce::dsp::ProcessSpec& spec)
 {
     distortion.prepare (spec);
 
+    // The dry signal keeps in step with the preamp's delay (none at 44.1 kHz).
+    const auto latency = distortion.getLatencySamples();
+    dryDelay.prepare (spec);
+    dryDelay.setMaximumDelayInSamples (latency + 1);
+    dryDelay.setDelay ((float) latency);
+    delayedDry.setSize (2, (int) spec.maximumBlockSize);
+
     prepareEqualisation (spec);
 
     toneStack.sampleRate = spec.sampleRate;
@@ -100,6 +107,7 @@ void KestrovanStage::updateParametersIfChanged()
 
 void KestrovanStage::reset()
 {
+    dryDelay.reset();
     distortion.reset();
     eqConvolution.reset();
     toneStack.reset();
@@ -119,6 +127,36 @@ void KestrovanStage::processPreamp (juce::AudioBuffer<float>& buffer) noexcept
     toneStack.process (juce::dsp::ProcessContextReplacing<float> (block));
 
     applyGainRampDecibels (buffer, volumeDb, previousVolumeDb);
+}
+
+const juce::AudioBuffer<float>& KestrovanStage::delayedInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (getLatencySamples() == 0 || buffer.getNumSamples() > delayedDry.getNumSamples())
+        return buffer;
+
+    feedDryDelay (buffer, delayedDry);
+    return delayedDry;
+}
+
+void KestrovanStage::delayBypassed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (getLatencySamples() > 0)
+        feedDryDelay (buffer, buffer);
+}
+
+void KestrovanStage::feedDryDelay (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& delayed) noexcept
+{
+    const auto numChannels = juce::jmin (input.getNumChannels(), delayed.getNumChannels(), 2);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* in = input.getReadPointer (channel);
+        auto* out = delayed.getWritePointer (channel);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            dryDelay.pushSample (channel, in[i]);
+            out[i] = dryDelay.popSample (channel);
+        }
+    }
 }
 
 void KestrovanStage::processEqualisation (juce::AudioBuffer<float>& buffer) noexcept

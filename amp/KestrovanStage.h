@@ -30,6 +30,20 @@ public:
         state, as when the preamp is switched on. No allocation. */
     void resetPreamp() noexcept;
 
+    /** The delay of the preamp at the prepared rate, in samples: the networks
+        run at the rate they were trained at, with the signal converted to it
+        and back (0 at 44.1 kHz). */
+    int getLatencySamples() const noexcept { return distortion.getLatencySamples(); }
+
+    /** The block's input as late as the preamp's output comes (the input
+        itself where the preamp adds no delay): the dry side of the preamp's
+        switch fade. Call once per block the preamp runs, before processPreamp(). */
+    const juce::AudioBuffer<float>& delayedInput (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** While the preamp is off, delays the block as the preamp would, so the
+        chain's delay stays the one reported to the host. */
+    void delayBypassed (juce::AudioBuffer<float>& buffer) noexcept;
+
     /** The fixed equalisation response and its +3 dB, whatever the switches. */
     void processEqualisation (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -47,6 +61,11 @@ public:
 private:
     void prepareEqualisation (const juce::dsp::ProcessSpec& spec);
     void selectModel (bool loadBoth);
+
+    void feedDryDelay (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& delayed) noexcept;
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+    juce::AudioBuffer<float> delayedDry;
 
     std::atomic<float>* stompOn = nullptr;
     ConnectedParameter volume;

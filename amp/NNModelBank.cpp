@@ -96,6 +96,12 @@ void NNModelBank::reset() noexcept
     loading.exchange (false);
 }
 
+void NNModelBank::resetToSilence() noexcept
+{
+    highPassSettled = false;
+    reset();
+}
+
 void NNModelBank::setGainTarget (float gain) noexcept
 {
     for (auto& smoother : gainSmoothers)

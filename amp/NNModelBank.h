@@ -53,6 +53,11 @@ public:
         preparation also settles the high-pass on the networks' resting output. */
     void reset() noexcept;
 
+    /** As reset(), and the high-passes settle on the networks' resting
+        output as after a preparation: a model switched in starts where a
+        long silence would have left it. */
+    void resetToSilence() noexcept;
+
     /** The gain input (0 .. 1) for both channels, reached over 0.2 s. */
     void setGainTarget (float gain) noexcept;
 

@@ -41,6 +41,7 @@ void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     inOutStage.prepareStage (processSpec);
     kestrovanStage.prepareStage (processSpec);
+    setLatencySamples (kestrovanStage.getLatencySamples()); // the preamp's rate conversion (none at 44.1 kHz)
     powerampStage.prepareStage (processSpec);
     cabStage.prepareStage (processSpec);
 
@@ -115,12 +116,15 @@ void Processor::runAmpChain (int numSamples) noexcept
 void Processor::runPreamp (int numSamples) noexcept
 {
     if (! preampSwitch.beginBlock (kestrovanStage.isActive(), numSamples))
+    {
+        kestrovanStage.delayBypassed (workBuffer); // as late as the preamp would make it
         return;
+    }
 
     if (preampSwitch.startsFresh())
         kestrovanStage.resetPreamp();
 
-    preampSwitch.keepInput (workBuffer, numSamples);
+    preampSwitch.keepInput (kestrovanStage.delayedInput (workBuffer), numSamples);
     kestrovanStage.processPreamp (workBuffer);
     preampSwitch.mixWithInput (workBuffer, numSamples);
 }

@@ -138,7 +138,9 @@ BENCHMARK (AmpChainStereoInputBlocks)->Arg (16)->Arg (32)->Arg (128)->Apply (wit
 BENCHMARK (AmpChainMonoInputGatedBlocks)->Arg (16)->Arg (32)->Arg (128)->Apply (withRange);
 
 /** The audio callback in which the boost switch changes: it swaps prepared model
-    weights and starts a crossfade. A 128-sample block at 48 kHz lasts 2667 us. */
+    weights, runs the new model over the last 20 ms of input and starts a
+    10 ms crossfade. A 128-sample block at 48 kHz lasts 2667 us. The blocks
+    that finish the fade run untimed, so that each timed block starts one. */
 static void BlockWithModelSwitch (benchmark::State& state)
 {
     Rig rig (2, true, 0);
@@ -152,6 +154,11 @@ static void BlockWithModelSwitch (benchmark::State& state)
         setPlain (rig.processor, "kestrovan-boost", boost ? 1.0f : 0.0f);
         state.ResumeTiming();
         rig.processBlockAt (position += blockSize);
+
+        state.PauseTiming();
+        for (int b = 0; b < 4; ++b)
+            rig.processBlockAt (position += blockSize);
+        state.ResumeTiming();
     }
 }
 

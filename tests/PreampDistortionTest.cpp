@@ -115,39 +115,62 @@ TEST (PreampDistortion, EveryModelLoadsAndPlaysAtCommonSampleRates)
             }
 }
 
-TEST (PreampDistortion, ASwitchChangeCrossfadesOverOneBlockFromTheOldModel)
+TEST (PreampDistortion, ASwitchChangeCrossfadesOverTenMillisecondsFromTheOldModelWhateverTheBlockSize)
 {
-    constexpr int blockSize = 128;
-    VontraNNDistortionFullGain switching (committedModel), stayingFlat (committedModel), startingBoosted (committedModel);
-    for (auto* d : { &switching, &stayingFlat, &startingBoosted })
+    constexpr double rate = 44100.0;
+    const auto fadeLength = (int) std::lround (VontraNNDistortionFullGain::crossfadeSeconds * rate);
+    for (const auto blockSize : { 16, 128, 1024 })
     {
-        d->prepare ({ 44100.0, (juce::uint32) blockSize, 2 });
-        d->setGain (5.0f);
+        VontraNNDistortionFullGain switching (committedModel), stayingFlat (committedModel);
+        for (auto* d : { &switching, &stayingFlat })
+        {
+            d->prepare ({ rate, (juce::uint32) blockSize, 2 });
+            d->setGain (5.0f);
+            d->selectModel (false, false, true);
+        }
+
+        int position = 0;
+        auto playBlock = [&] (bool compare)
+        {
+            auto block = strum (2, blockSize, rate, position);
+            auto flat = block;
+            switching.process (block);
+            stayingFlat.process (flat);
+            position += blockSize;
+            return compare ? std::abs (block.getSample (0, 0) - flat.getSample (0, 0)) : 0.0f;
+        };
+        playBlock (false);
+
+        // Boost on: the new model goes into the other bank, which fades in
+        // from the old model's sound over 10 ms.
+        const auto before = switching.getActiveBank();
+        ASSERT_TRUE (switching.selectModel (true, false, false).wasOk());
+        EXPECT_NE (switching.getActiveBank(), before);
+        EXPECT_TRUE (switching.isCrossfading());
+        EXPECT_FLOAT_EQ (switching.getOutputGainDb (switching.getActiveBank()), -4.0f);
+        EXPECT_LT (playBlock (true), 1.0e-4f) << "block " << blockSize;
+
+        // Boost off again during the fade: it waits for the fade's end.
+        if (blockSize < fadeLength)
+        {
+            ASSERT_TRUE (switching.selectModel (false, false, false).wasOk());
+            EXPECT_NE (switching.getActiveBank(), before) << "block " << blockSize;
+        }
+
+        for (int done = blockSize; done < fadeLength; done += blockSize)
+        {
+            EXPECT_TRUE (switching.isCrossfading()) << "block " << blockSize << ", " << done << " samples into the fade";
+            playBlock (false);
+        }
+
+        if (blockSize < fadeLength)
+        {
+            EXPECT_EQ (switching.getActiveBank(), before) << "block " << blockSize;
+            EXPECT_TRUE (switching.isCrossfading()) << "block " << blockSize;
+        }
+        else
+            EXPECT_FALSE (switching.isCrossfading()) << "block " << blockSize;
     }
-    switching.selectModel (false, false, true);
-    stayingFlat.selectModel (false, false, true);
-    startingBoosted.selectModel (true, false, true);
-
-    auto first = strum (2, blockSize, 44100.0, 0);
-    auto firstFlat = first;
-    switching.process (first);
-    stayingFlat.process (firstFlat);
-
-    // Boost on: the new model goes into the other bank; the first block after
-    // starts on the old model and ends (n - 1) / n of the way to the new one.
-    const auto before = switching.getActiveBank();
-    ASSERT_TRUE (switching.selectModel (true, false, false).wasOk());
-    EXPECT_NE (switching.getActiveBank(), before);
-    EXPECT_TRUE (switching.isCrossfadePending());
-    EXPECT_FLOAT_EQ (switching.getOutputGainDb (switching.getActiveBank()), -4.0f);
-
-    auto second = strum (2, blockSize, 44100.0, blockSize);
-    auto secondFlat = second;
-    switching.process (second);
-    stayingFlat.process (secondFlat);
-    EXPECT_FALSE (switching.isCrossfadePending());
-    EXPECT_NEAR (second.getSample (0, 0), secondFlat.getSample (0, 0), 1e-6f);
-    EXPECT_GT (std::abs (second.getSample (0, blockSize - 1) - secondFlat.getSample (0, blockSize - 1)), 1e-4f);
 }
 
 TEST (PreampDistortion, MissingModelsLeaveTheSignalUnprocessedWithAClearError)
