@@ -27,6 +27,7 @@ void KestrovanStage::prepareStage (const juce::dsp::ProcessSpec& spec)
     distortion.prepare (spec);
 
     prepareEqualisation (spec);
+    volumeRamp.prepare (spec.sampleRate);
 
     toneStack.sampleRate = spec.sampleRate;
     toneStack.lowFilter.prepare (spec);
@@ -105,20 +106,20 @@ void KestrovanStage::reset()
     toneStack.reset();
 }
 
-void KestrovanStage::resetPreamp() noexcept
+void KestrovanStage::startFresh() noexcept
 {
     distortion.reset();
     toneStack.reset();
 }
 
-void KestrovanStage::processPreamp (juce::AudioBuffer<float>& buffer) noexcept
+void KestrovanStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     distortion.process (buffer);
 
     juce::dsp::AudioBlock<float> block (buffer);
     toneStack.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-    applyGainRampDecibels (buffer, volumeDb, previousVolumeDb);
+    volumeRamp.apply (buffer, volumeDb);
 }
 
 void KestrovanStage::processEqualisation (juce::AudioBuffer<float>& buffer) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GainRamp.h"
 #include "ImpulseResponseConvolution.h"
 #include "KestrovanToneStack.h"
 #include "ParameterConnectedProcessor.h"
@@ -23,12 +24,12 @@ public:
     /** The preamp runs only while "stomp-on" is on. */
     bool isActive() const noexcept { return stompOn->load() >= 0.5f; }
 
-    /** Compressor and model, tone stack, then the volume ramp. */
-    void processPreamp (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The preamp in place: compressor and model, tone stack, then the volume ramp. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Puts the preamp (compressor, networks, tone stack) into its clean resting
         state, as when the preamp is switched on. No allocation. */
-    void resetPreamp() noexcept;
+    void startFresh() noexcept;
 
     /** The fixed equalisation response and its +3 dB, whatever the switches. */
     void processEqualisation (juce::AudioBuffer<float>& buffer) noexcept;
@@ -42,7 +43,7 @@ public:
     ImpulseResponseConvolution eqConvolution;
     KestrovanToneStack toneStack;
     float volumeDb = 0.0f;
-    float previousVolumeDb = 0.0f;
+    GainRamp volumeRamp { 0.0f };
 
 private:
     void prepareEqualisation (const juce::dsp::ProcessSpec& spec);
