@@ -63,9 +63,6 @@ public:
         fade.mixWithInput (buffer, buffer.getNumSamples());
     }
 
-    bool isRunning() const noexcept { return running; }
-    bool isFading() const noexcept { return fade.isFading(); }
-
 private:
     template <typename Stage, typename = void>
     struct Listens : std::false_type {};
