@@ -44,8 +44,14 @@ void CabStage::reset()
     convolution.reset();
 }
 
-void CabStage::processConvolution (juce::AudioBuffer<float>& buffer) noexcept
+void CabStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     juce::dsp::AudioBlock<float> block (buffer);
     convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void CabStage::listen (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    auto heard = block;
+    convolution.process (juce::dsp::ProcessContextReplacing<float> (heard));
 }

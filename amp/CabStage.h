@@ -18,7 +18,18 @@ public:
     void updateParametersIfChanged() override;
 
     bool isActive() const noexcept { return cabOn->load() >= 0.5f; }
-    void processConvolution (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The convolution, in place. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Off, the cabinet still hears the signal (its output unused): switched
+        on, it has the true recent history, neither the audio from before it
+        was switched off nor a cleared one, which would come back without the
+        tail of what was just played. */
+    void listen (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Nothing to forget: it listened while off. */
+    void startFresh() noexcept {}
 
     DualIRConvolution convolution;
 

@@ -31,6 +31,8 @@ void InOutStage::prepareGate (AdaptiveNoiseGate& gateToPrepare, const juce::dsp:
 void InOutStage::prepareStage (const juce::dsp::ProcessSpec& spec)
 {
     prepareGate (gate, spec);
+    inputGainRamp.prepare (spec.sampleRate);
+    outputGainRamp.prepare (spec.sampleRate);
 
     // Reset twice, as the stage always has: each reset draws a new dither seed.
     smoother.setSampleRate (spec.sampleRate);
@@ -51,7 +53,7 @@ void InOutStage::prepareStage (const juce::dsp::ProcessSpec& spec)
     updateParameters();
 
     gateSwitch.prepare (spec, isGateEnabled());
-    gateRuns = isGateEnabled();
+    smootherSwitch.prepare (spec, isGateEnabled());
 }
 
 void InOutStage::reset()
@@ -60,6 +62,7 @@ void InOutStage::reset()
     smoother.reset();
     transposer.reset();
     gateSwitch.reset();
+    smootherSwitch.reset();
 }
 
 void InOutStage::updateParameters()
@@ -111,7 +114,7 @@ void InOutStage::processInput (juce::AudioBuffer<float>& buffer) noexcept
 
 void InOutStage::applyInputGain (juce::AudioBuffer<float>& buffer) noexcept
 {
-    applyGainRampDecibels (buffer, inputGain->load (std::memory_order_relaxed), previousInputGainDb);
+    inputGainRamp.apply (buffer, inputGain->load (std::memory_order_relaxed));
 }
 
 void InOutStage::runTransposerIfActive (juce::AudioBuffer<float>& buffer) noexcept
@@ -122,18 +125,11 @@ void InOutStage::runTransposerIfActive (juce::AudioBuffer<float>& buffer) noexce
 
 void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) noexcept
 {
-    gateRuns = gateSwitch.beginBlock (isGateEnabled(), buffer.getNumSamples());
-    if (! gateRuns)
+    // Switched on: nothing the gate or the smoother heard before it was switched off counts.
+    if (! gateSwitch.begin (gateGain, buffer.getNumSamples()))
         return;
 
-    // Switched on: nothing the gate heard before it was switched off counts.
-    if (gateSwitch.startsFresh())
-    {
-        gate.reset();
-        smoother.clearHistory();
-    }
-
-    smoother.process (buffer);
+    smootherSwitch.run (smoothing, buffer);
 
     juce::dsp::AudioBlock<float> block (buffer);
     gate.detect (juce::dsp::ProcessContextReplacing<float> (block));
@@ -141,16 +137,16 @@ void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) no
 
 void InOutStage::applyGateGain (juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (! gateRuns)
-        return;
+    gateSwitch.process (gateGain, buffer);
+}
 
-    gateSwitch.keepInput (buffer, buffer.getNumSamples());
+void InOutStage::GateGain::process (juce::AudioBuffer<float>& buffer) noexcept
+{
     juce::dsp::AudioBlock<float> block (buffer);
-    gate.applyGain (juce::dsp::ProcessContextReplacing<float> (block));
-    gateSwitch.mixWithInput (buffer, buffer.getNumSamples());
+    owner.gate.applyGain (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void InOutStage::applyOutputGain (juce::AudioBuffer<float>& buffer) noexcept
 {
-    applyGainRampDecibels (buffer, outputGain->load (std::memory_order_relaxed), previousOutputGainDb);
+    outputGainRamp.apply (buffer, outputGain->load (std::memory_order_relaxed));
 }

@@ -1,30 +1,32 @@
 #pragma once
 
 #include "AdaptiveNoiseGate.h"
+#include "GainRamp.h"
 #include "LowLevelSmoother.h"
 #include "ParameterConnectedProcessor.h"
-#include "StageSwitchFade.h"
+#include "SwitchedStage.h"
 #include "Transposer.h"
 
 /** The first and last stage of the amp chain: input gain, transposer,
     low-level smoother and noise gate on the way in; the gate's gain and the
-    output gain on the way out. Its own process() only picks up parameter
-    changes; the chain calls its parts where they belong:
+    output gain on the way out. The chain calls its parts where they belong:
 
-        stage.process (context);          // start of the block
-        stage.processInput (work);        // input gain, transposer, smoother, gate detection
+        stage.updateParametersIfChanged();   // start of the block
+        stage.processInput (work);           // input gain, transposer, smoother, gate detection
         ... preamp, power amp, equalisation ...
         stage.applyGateGain (work);
         ... cabinet ...
         stage.applyOutputGain (output);
-*/
+
+    The gate is a switched stage (on above -100 dB): its decision is taken at
+    the input and its gain applied later, and the smoother in front of its
+    detection fades in and out with it. */
 class InOutStage : public ParameterConnectedProcessor
 {
 public:
     explicit InOutStage (juce::AudioProcessorValueTreeState& tree);
     ~InOutStage() override = default;
 
-    void process (const juce::dsp::ProcessContextReplacing<float>&) override { updateParametersIfChanged(); }
     void reset() override;
 
     void prepareStage (const juce::dsp::ProcessSpec& spec) override;
@@ -65,12 +67,34 @@ private:
     AdaptiveNoiseGate gate;
     LowLevelSmoother smoother;
     Transposer transposer;
-    // Switching the gate on or off fades its gain in or out; switched on, it starts clean.
-    StageSwitchFade gateSwitch;
-    bool gateRuns = false;
+    /** The gate's gain as a switched stage; switched on, the gate starts clean. */
+    struct GateGain
+    {
+        InOutStage& owner;
+        bool isActive() const noexcept { return owner.isGateEnabled(); }
+        void startFresh() noexcept { owner.gate.reset(); }
+        void process (juce::AudioBuffer<float>& buffer) noexcept;
+    };
+
+    /** The smoother as a switched stage beside the gate: it changes the
+        signal itself, so it fades in and out with the gate's gain instead of
+        stopping when the gain's fade ends. */
+    struct Smoothing
+    {
+        InOutStage& owner;
+        bool isActive() const noexcept { return owner.isGateEnabled(); }
+        void startFresh() noexcept { owner.smoother.clearHistory(); }
+        void process (juce::AudioBuffer<float>& buffer) noexcept { owner.smoother.process (buffer); }
+    };
+
+    GateGain gateGain { *this };
+    Smoothing smoothing { *this };
+    SwitchedStage gateSwitch;
+    SwitchedStage smootherSwitch;
     int transposeSemitones = 0;
-    float previousInputGainDb = -100.0f;
-    float previousOutputGainDb = -100.0f;
+    // Steps of the gains ramp over a fixed time, whatever the block size.
+    GainRamp inputGainRamp;
+    GainRamp outputGainRamp;
     ConnectedParameter gateThreshold;
     ConnectedParameter inputTranspose;
     std::atomic<float>* inputGain = nullptr;

@@ -34,6 +34,7 @@ void KestrovanStage::prepareStage (const juce::dsp::ProcessSpec& spec)
     delayedDry.setSize (2, (int) spec.maximumBlockSize);
 
     prepareEqualisation (spec);
+    volumeRamp.prepare (spec.sampleRate);
 
     toneStack.sampleRate = spec.sampleRate;
     toneStack.lowFilter.prepare (spec);
@@ -113,23 +114,23 @@ void KestrovanStage::reset()
     toneStack.reset();
 }
 
-void KestrovanStage::resetPreamp() noexcept
+void KestrovanStage::startFresh() noexcept
 {
     distortion.reset();
     toneStack.reset();
 }
 
-void KestrovanStage::processPreamp (juce::AudioBuffer<float>& buffer) noexcept
+void KestrovanStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     distortion.process (buffer);
 
     juce::dsp::AudioBlock<float> block (buffer);
     toneStack.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-    applyGainRampDecibels (buffer, volumeDb, previousVolumeDb);
+    volumeRamp.apply (buffer, volumeDb);
 }
 
-const juce::AudioBuffer<float>& KestrovanStage::delayedInput (const juce::AudioBuffer<float>& buffer) noexcept
+const juce::AudioBuffer<float>& KestrovanStage::dryInput (const juce::AudioBuffer<float>& buffer) noexcept
 {
     if (getLatencySamples() == 0 || buffer.getNumSamples() > delayedDry.getNumSamples())
         return buffer;
@@ -138,7 +139,7 @@ const juce::AudioBuffer<float>& KestrovanStage::delayedInput (const juce::AudioB
     return delayedDry;
 }
 
-void KestrovanStage::delayBypassed (juce::AudioBuffer<float>& buffer) noexcept
+void KestrovanStage::bypass (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (getLatencySamples() > 0)
         feedDryDelay (buffer, buffer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GainRamp.h"
 #include "ImpulseResponseConvolution.h"
 #include "KestrovanToneStack.h"
 #include "ParameterConnectedProcessor.h"
@@ -23,12 +24,12 @@ public:
     /** The preamp runs only while "stomp-on" is on. */
     bool isActive() const noexcept { return stompOn->load() >= 0.5f; }
 
-    /** Compressor and model, tone stack, then the volume ramp. */
-    void processPreamp (juce::AudioBuffer<float>& buffer) noexcept;
+    /** The preamp in place: compressor and model, tone stack, then the volume ramp. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Puts the preamp (compressor, networks, tone stack) into its clean resting
         state, as when the preamp is switched on. No allocation. */
-    void resetPreamp() noexcept;
+    void startFresh() noexcept;
 
     /** The delay of the preamp at the prepared rate, in samples: the networks
         run at the rate they were trained at, with the signal converted to it
@@ -37,12 +38,12 @@ public:
 
     /** The block's input as late as the preamp's output comes (the input
         itself where the preamp adds no delay): the dry side of the preamp's
-        switch fade. Call once per block the preamp runs, before processPreamp(). */
-    const juce::AudioBuffer<float>& delayedInput (const juce::AudioBuffer<float>& buffer) noexcept;
+        switch fade. Call once per block the preamp runs, before process(). */
+    const juce::AudioBuffer<float>& dryInput (const juce::AudioBuffer<float>& buffer) noexcept;
 
     /** While the preamp is off, delays the block as the preamp would, so the
         chain's delay stays the one reported to the host. */
-    void delayBypassed (juce::AudioBuffer<float>& buffer) noexcept;
+    void bypass (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** The fixed equalisation response and its +3 dB, whatever the switches. */
     void processEqualisation (juce::AudioBuffer<float>& buffer) noexcept;
@@ -56,7 +57,7 @@ public:
     ImpulseResponseConvolution eqConvolution;
     KestrovanToneStack toneStack;
     float volumeDb = 0.0f;
-    float previousVolumeDb = 0.0f;
+    GainRamp volumeRamp { 0.0f };
 
 private:
     void prepareEqualisation (const juce::dsp::ProcessSpec& spec);

@@ -1,7 +1,6 @@
 #include "LowLevelSmoother.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -26,12 +25,8 @@ void LowLevelSmoother::reset() noexcept
         state.smoothing = 1.0;
         state.hold = 2.0;
 
-        // Seeded from the runtime's generator: the first non-zero r gives 2^32 - r.
-        int r = 0;
-        while (r == 0)
-            r = std::rand();
-
-        state.dither = std::uint32_t (0) - static_cast<std::uint32_t> (r);
+        // A seed r from 1 to 2^31 - 1 gives the state 2^32 - r.
+        state.dither = std::uint32_t (0) - seeds.next();
     }
 }
 
@@ -144,7 +139,13 @@ namespace
 }
 
 LowLevelSmoother::LowLevelSmoother() noexcept
-    : blockKernel (canRun (Kernel::avx2) ? &processAvx2 : &processPortable)
+    : LowLevelSmoother (DitherSeedGenerator (DitherSeedGenerator::startingPointFor (this)))
+{
+}
+
+LowLevelSmoother::LowLevelSmoother (DitherSeedGenerator seedsToUse) noexcept
+    : seeds (seedsToUse),
+      blockKernel (canRun (Kernel::avx2) ? &processAvx2 : &processPortable)
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DitherSeedGenerator.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -34,7 +36,12 @@
 class LowLevelSmoother
 {
 public:
+    /** Each smoother draws its dither seeds from a generator of its own,
+        started where no other smoother's starts. */
     LowLevelSmoother() noexcept;
+
+    /** The seeds drawn from the given generator (tests that need them known). */
+    explicit LowLevelSmoother (DitherSeedGenerator seedsToUse) noexcept;
 
     /** The compiled forms of the pass: the processor's best is chosen at construction. */
     enum class Kernel { portable, avx2 };
@@ -50,11 +57,13 @@ public:
     /** The smoothing threshold T = L^9 (about -27.9 dBFS for L = 0.7). */
     double getThreshold() const noexcept { return threshold; }
 
+    /** Forgets the signal and draws a new dither seed for every channel from
+        the smoother's own generator: no lock, no shared state, so also for
+        the audio thread. */
     void reset() noexcept;
 
     /** Forgets the signal (as reset does) but keeps the dither generators'
-        states: for the audio thread, where the runtime's generator, which
-        locks, must not be called. */
+        states. */
     void clearHistory() noexcept;
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -80,6 +89,7 @@ private:
     static void processAvx2 (ChannelStates&, float* const*, int, int, double, double) noexcept;
 
     double sampleRate = 44100.0;
+    DitherSeedGenerator seeds;
     ChannelStates channels {};
     float level = 0.0f;
     double threshold = 0.0;

@@ -7,18 +7,17 @@
 /** The base of every amp stage. A stage looks up its parameters once, applies
     all of them when it is prepared, and re-applies only the changed ones at the
     start of each audio block, so coefficients never change while it processes.
+    How a stage processes is its own (the chain calls each where it belongs):
+    a stage's process, where it has one, does its work.
 
     Derived constructors call connectParameters() once their members exist. */
-class ParameterConnectedProcessor : public juce::dsp::ProcessorBase
+class ParameterConnectedProcessor
 {
 public:
     explicit ParameterConnectedProcessor (juce::AudioProcessorValueTreeState& tree) : parameters (&tree) {}
-    ~ParameterConnectedProcessor() override = default;
+    virtual ~ParameterConnectedProcessor() = default;
 
-    /** Stages are prepared through prepareStage(). */
-    void prepare (const juce::dsp::ProcessSpec&) override {}
-    void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
-    void reset() override {}
+    virtual void reset() {}
 
     virtual void prepareStage (const juce::dsp::ProcessSpec& spec) = 0;
     virtual void connectParameters() = 0;

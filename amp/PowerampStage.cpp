@@ -50,9 +50,9 @@ bool PowerampStage::isActive() const noexcept
     return powerAmpOn->load() >= 0.5f && stompOn->load() >= 0.5f;
 }
 
-void PowerampStage::processFilters (juce::AudioBuffer<float>& buffer) noexcept
+void PowerampStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    // Resonance, then presence, in one pass.
+    // Both filters in one pass.
     PerChannelFilter::processInSeries<2> ({ &resonanceFilter, &presenceFilter }, juce::dsp::AudioBlock<float> (buffer));
 }
 

@@ -19,7 +19,12 @@ public:
 
     /** Runs only while both the power amp and the preamp are switched on. */
     bool isActive() const noexcept;
-    void processFilters (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Switched on from fully off: the filters forget what they heard. */
+    void startFresh() noexcept { reset(); }
+
+    /** Resonance, then presence, in place. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     void setResonance (float knobValue) noexcept;
     void setPresence (float knobValue) noexcept;

@@ -88,76 +88,32 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
 void Processor::runAmpChain (int numSamples) noexcept
 {
+    // Each stage's parameters are applied before it runs, never within a block.
     auto& work = workBuffer;
-    {
-        juce::dsp::AudioBlock<float> block (work);
-        inOutStage.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
 
-    inOutStage.processInput (work);
-    auto inputMagnitude = 0.0f;
-    for (int channel = 0; channel < work.getNumChannels(); ++channel)
-        inputMagnitude = juce::jmax (inputMagnitude, peakMagnitude (work, channel, numSamples));
-    raisePeak (inputPeak, inputMagnitude);
+    inOutStage.updateParametersIfChanged();
+    inOutStage.processInput (work); // input gain, transposer, smoother and the gate's detection
+    noteInputPeak (numSamples);
 
     kestrovanStage.updateParametersIfChanged();
-    runPreamp (numSamples);
+    preampSwitch.run (kestrovanStage, work);
 
     powerampStage.updateParametersIfChanged();
-    runPowerAmp (numSamples);
+    powerAmpSwitch.run (powerampStage, work);
 
     kestrovanStage.processEqualisation (work);
     inOutStage.applyGateGain (work);
 
     cabStage.updateParametersIfChanged();
-    runCabinet (numSamples);
+    cabinetSwitch.run (cabStage, work);
 }
 
-void Processor::runPreamp (int numSamples) noexcept
+void Processor::noteInputPeak (int numSamples) noexcept
 {
-    if (! preampSwitch.beginBlock (kestrovanStage.isActive(), numSamples))
-    {
-        kestrovanStage.delayBypassed (workBuffer); // as late as the preamp would make it
-        return;
-    }
-
-    if (preampSwitch.startsFresh())
-        kestrovanStage.resetPreamp();
-
-    preampSwitch.keepInput (kestrovanStage.delayedInput (workBuffer), numSamples);
-    kestrovanStage.processPreamp (workBuffer);
-    preampSwitch.mixWithInput (workBuffer, numSamples);
-}
-
-void Processor::runPowerAmp (int numSamples) noexcept
-{
-    if (! powerAmpSwitch.beginBlock (powerampStage.isActive(), numSamples))
-        return;
-
-    if (powerAmpSwitch.startsFresh())
-        powerampStage.reset();
-
-    powerAmpSwitch.keepInput (workBuffer, numSamples);
-    powerampStage.processFilters (workBuffer);
-    powerAmpSwitch.mixWithInput (workBuffer, numSamples);
-}
-
-void Processor::runCabinet (int numSamples) noexcept
-{
-    // Off, the cabinet still hears the signal (its output unused): switched on,
-    // it has the true recent history, neither the audio from before it was
-    // switched off nor a cleared one, which would come back without the tail
-    // of what was just played.
-    if (! cabinetSwitch.beginBlock (cabStage.isActive(), numSamples))
-    {
-        auto heard = cabinetSwitch.copyOf (workBuffer, numSamples);
-        cabStage.convolution.process (juce::dsp::ProcessContextReplacing<float> (heard));
-        return;
-    }
-
-    cabinetSwitch.keepInput (workBuffer, numSamples);
-    cabStage.processConvolution (workBuffer);
-    cabinetSwitch.mixWithInput (workBuffer, numSamples);
+    auto magnitude = 0.0f;
+    for (int channel = 0; channel < workBuffer.getNumChannels(); ++channel)
+        magnitude = juce::jmax (magnitude, peakMagnitude (workBuffer, channel, numSamples));
+    raisePeak (inputPeak, magnitude);
 }
 
 void Processor::writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept

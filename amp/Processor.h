@@ -4,7 +4,7 @@
 #include "InOutStage.h"
 #include "KestrovanStage.h"
 #include "PowerampStage.h"
-#include "StageSwitchFade.h"
+#include "SwitchedStage.h"
 #include "VontraLegacyUpdatedProcessor.h"
 
 /** The Kestrovan amplifier: the base processor's routing, MIDI, tuner feed and
@@ -38,15 +38,13 @@ public:
 
 private:
     // The stage switches fade over a few milliseconds; a stage switched on starts clean.
-    StageSwitchFade preampSwitch;
-    StageSwitchFade powerAmpSwitch;
-    StageSwitchFade cabinetSwitch;
+    SwitchedStage preampSwitch;
+    SwitchedStage powerAmpSwitch;
+    SwitchedStage cabinetSwitch;
 
     void setupStateAndPresetManager();
-    void runPreamp (int numSamples) noexcept;
-    void runPowerAmp (int numSamples) noexcept;
-    void runCabinet (int numSamples) noexcept;
     void runAmpChain (int numSamples) noexcept;
+    void noteInputPeak (int numSamples) noexcept;
     void writeOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     static void raisePeak (std::atomic<float>& peak, float magnitude) noexcept;
 

@@ -16,6 +16,12 @@ void StageSwitchFade::reset() noexcept
     fadingThisBlock = false;
 }
 
+float StageSwitchFade::raisedCosine (float progress) noexcept
+{
+    // Starts and ends without a corner, which would be heard as a faint tick.
+    return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * progress);
+}
+
 bool StageSwitchFade::beginBlock (bool isOn, int numSamples) noexcept
 {
     const auto newTarget = isOn ? 1.0f : 0.0f;
@@ -56,7 +62,7 @@ void StageSwitchFade::mixWithInput (juce::AudioBuffer<float>& buffer, int numSam
         for (int i = 0; i < numSamples; ++i)
         {
             current = delta > 0.0f ? juce::jmin (target, current + delta) : juce::jmax (target, current + delta);
-            wet[i] = dry[i] + current * (wet[i] - dry[i]);
+            wet[i] = dry[i] + raisedCosine (current) * (wet[i] - dry[i]);
         }
         endShare = current;
     }

@@ -10,9 +10,10 @@
     off must start from a clean state (startsFresh): nothing it heard before it
     was switched off may be heard again. During a fade the chain keeps a copy of
     the stage's input (keepInput) and, after the stage, mixes it with the
-    stage's output (mixWithInput), the stage's share moving linearly towards 1
-    (on) or 0 (off) over fadeSeconds. A switch back during a fade turns the fade
-    round where it is. Nothing is allocated after prepare(). */
+    stage's output (mixWithInput), the stage's share moving towards 1 (on) or
+    0 (off) along a raised cosine over fadeSeconds, whatever the block size. A
+    switch back during a fade turns the fade round where it is. Nothing is
+    allocated after prepare(). */
 class StageSwitchFade
 {
 public:
@@ -44,6 +45,8 @@ public:
     static constexpr double fadeSeconds = 0.01;
 
 private:
+    static float raisedCosine (float progress) noexcept;
+
     juce::AudioBuffer<float> input;
     float share = 0.0f;
     float target = 0.0f;

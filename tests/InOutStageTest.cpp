@@ -63,40 +63,65 @@ TEST (InOutStage, ThresholdChangesReachTheGateAtTheNextBlockOnly)
     parameters.set (ParameterIds::gateThreshold, -40.0f);
     EXPECT_FALSE (stage.isGateEnabled());
 
-    juce::AudioBuffer<float> buffer (1, 64);
-    juce::dsp::AudioBlock<float> block (buffer);
-    stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+    stage.updateParametersIfChanged();
     EXPECT_NEAR (stage.getAppliedGateThreshold(), -40.0f, 1e-4f);
     EXPECT_NEAR (stage.getGate().getThresholdGain(), 0.01f, 1e-6f);
 }
 
-TEST (InOutStage, InputAndOutputGainsFadeInFromSilenceThenFollowTheirParameters)
+TEST (InOutStage, InputAndOutputGainsRampOverTenMillisecondsWhateverTheBlockSize)
 {
-    StageParameterTree parameters;
-    parameters.set (ParameterIds::inputGain, 6.0f);
-    parameters.set (ParameterIds::outputGain, -6.0f);
-    InOutStage stage (parameters.tree);
-    stage.prepareStage ({ 48000.0, 4, 1 });
-
-    auto run = [&] (auto applyGain)
-    {
-        juce::AudioBuffer<float> buffer (1, 4);
-        for (int i = 0; i < 4; ++i)
-            buffer.setSample (0, i, 1.0f);
-        (stage.*applyGain) (buffer);
-        return std::vector<float> { buffer.getReadPointer (0), buffer.getReadPointer (0) + 4 };
-    };
-
+    // From silence after the first preparation, then a step of each gain:
+    // every sample's gain lies on a linear ramp of 480 samples (10 ms at
+    // 48 kHz) however the host splits it into blocks, even a block longer
+    // than the ramp.
     const auto up = std::pow (10.0f, 6.0f / 20.0f), down = std::pow (10.0f, -6.0f / 20.0f);
-    EXPECT_EQ (run (&InOutStage::applyInputGain)[0], 0.0f);
-    EXPECT_NEAR (run (&InOutStage::applyInputGain)[3], up, 1e-5f);
-    EXPECT_EQ (run (&InOutStage::applyOutputGain)[0], 0.0f);
-    EXPECT_NEAR (run (&InOutStage::applyOutputGain)[0], down, 1e-5f);
+    constexpr int rampLength = 480;
 
-    // A reset or a new preparation keeps the ramps where they were.
-    stage.reset();
-    stage.prepareStage ({ 44100.0, 4, 1 });
-    EXPECT_NEAR (run (&InOutStage::applyInputGain)[0], up, 1e-5f);
+    for (const auto blockSize : { 1, 4, 37, 64, 4096 })
+    {
+        SCOPED_TRACE (::testing::Message() << "blocks of " << blockSize);
+        StageParameterTree parameters;
+        parameters.set (ParameterIds::inputGain, 6.0f);
+        parameters.set (ParameterIds::outputGain, -6.0f);
+        InOutStage stage (parameters.tree);
+        stage.prepareStage ({ 48000.0, (juce::uint32) blockSize, 1 });
+
+        // The gains each sample of `length` ones gets, block by block.
+        auto gains = [&] (void (InOutStage::*applyGain) (juce::AudioBuffer<float>&) noexcept, int length)
+        {
+            std::vector<float> result;
+            juce::AudioBuffer<float> buffer (1, blockSize);
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const auto count = juce::jmin (blockSize, length - start);
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 1, count);
+                juce::FloatVectorOperations::fill (view.getWritePointer (0), 1.0f, count);
+                (stage.*applyGain) (view);
+                result.insert (result.end(), view.getReadPointer (0), view.getReadPointer (0) + count);
+            }
+            return result;
+        };
+
+        auto expectRamp = [&] (const std::vector<float>& applied, float from, float to)
+        {
+            for (int i = 0; i < (int) applied.size(); ++i)
+            {
+                const auto expected = i + 1 >= rampLength ? to : from + (to - from) * (float) (i + 1) / (float) rampLength;
+                ASSERT_NEAR (applied[(size_t) i], expected, 1e-5f) << "sample " << i;
+            }
+        };
+
+        expectRamp (gains (&InOutStage::applyInputGain, 2 * rampLength), 0.0f, up);
+        expectRamp (gains (&InOutStage::applyOutputGain, 2 * rampLength), 0.0f, down);
+
+        parameters.set (ParameterIds::outputGain, 6.0f);
+        expectRamp (gains (&InOutStage::applyOutputGain, 2 * rampLength), down, up);
+
+        // A reset or a new preparation keeps the gains where they were.
+        stage.reset();
+        stage.prepareStage ({ 44100.0, (juce::uint32) blockSize, 1 });
+        EXPECT_NEAR (gains (&InOutStage::applyInputGain, 1)[0], up, 1e-5f);
+    }
 }
 
 TEST (InOutStage, TransposeAtZeroBypassesTheTransposer)
@@ -132,7 +157,6 @@ TEST (InOutStage, RunsAtEveryRateAndBlockSizeWithoutAllocating)
         stage.prepareStage ({ c.sampleRate, (juce::uint32) c.blockSize, (juce::uint32) c.channels });
 
         juce::AudioBuffer<float> buffer (c.channels, c.blockSize);
-        juce::dsp::AudioBlock<float> block (buffer);
         const auto totalSamples = (int) (0.1 * c.sampleRate);
         float peak = 0.0f;
         bool finite = true;
@@ -144,7 +168,7 @@ TEST (InOutStage, RunsAtEveryRateAndBlockSizeWithoutAllocating)
                 parameters.tree.getRawParameterValue (ParameterIds::inputTranspose)->store (-3.0f);
 
             TestSignals::fillSine (buffer, 220.0, c.sampleRate, 0.3f, start);
-            stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+            stage.updateParametersIfChanged();
             stage.processInput (buffer);
             stage.applyGateGain (buffer);
             stage.applyOutputGain (buffer);

@@ -9,9 +9,9 @@
 
 namespace
 {
-    LowLevelSmoother preparedSmoother()
+    LowLevelSmoother preparedSmoother (DitherSeedGenerator seeds = DitherSeedGenerator (1))
     {
-        LowLevelSmoother smoother;
+        LowLevelSmoother smoother (seeds);
         smoother.setSampleRate (48000.0);
         smoother.reset();
         smoother.reset();
@@ -49,16 +49,13 @@ namespace
     class WrittenOutSmoother
     {
     public:
-        void reset()
+        void reset (DitherSeedGenerator& seeds)
         {
             x0 = x1 = 0.0;
             std::fill (std::begin (h), std::end (h), 0.0);
             z = 1.0;
             g = 2.0;
-            int r = 0;
-            while (r == 0)
-                r = std::rand();
-            dither = std::uint32_t (0) - static_cast<std::uint32_t> (r);
+            dither = std::uint32_t (0) - seeds.next();
         }
 
         void process (float* samples, int numSamples, double t)
@@ -195,17 +192,16 @@ namespace
                                   int blockSize)
     {
         const auto channels = input.getNumChannels(), length = input.getNumSamples();
-        std::srand (77);
-        auto smoother = preparedSmoother();
+        auto smoother = preparedSmoother (DitherSeedGenerator (77));
         smoother.setLevel (level);
         ASSERT_TRUE (smoother.useKernel (kernel));
 
         // The smoother's reset draws a seed for each of its two channels, twice.
-        std::srand (77);
+        DitherSeedGenerator seeds (77);
         WrittenOutSmoother reference[2];
         for (int round = 0; round < 2; ++round)
             for (auto& channel : reference)
-                channel.reset();
+                channel.reset (seeds);
 
         auto ours = input;
         auto expected = input;
@@ -265,8 +261,7 @@ TEST (LowLevelSmoother, EveryKernelGivesTheSameBits)
 
         for (auto* buffer : { &portable, &avx2 })
         {
-            std::srand (5);
-            auto smoother = preparedSmoother();
+            auto smoother = preparedSmoother (DitherSeedGenerator (5));
             ASSERT_TRUE (smoother.useKernel (buffer == &avx2 ? LowLevelSmoother::Kernel::avx2 : LowLevelSmoother::Kernel::portable));
             for (int start = 0; start < input.getNumSamples(); start += 128)
             {
@@ -283,10 +278,11 @@ TEST (LowLevelSmoother, EveryKernelGivesTheSameBits)
 
 namespace
 {
-    /** A fresh smoother (seeded from the runtime's generator as it stands) run over the buffer in blocks. */
-    void smoothInBlocks (juce::AudioBuffer<float>& buffer, LowLevelSmoother::Kernel kernel, int blockSize)
+    /** A fresh smoother, its seeds drawn from the generator given, run over the buffer in blocks. */
+    void smoothInBlocks (juce::AudioBuffer<float>& buffer, LowLevelSmoother::Kernel kernel, int blockSize,
+                         DitherSeedGenerator seeds)
     {
-        auto smoother = preparedSmoother();
+        auto smoother = preparedSmoother (seeds);
         ASSERT_TRUE (smoother.useKernel (kernel));
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
@@ -311,8 +307,7 @@ TEST (LowLevelSmoother, StereoGivesEachChannelTheBitsItGetsAlone)
 
         SCOPED_TRACE (kernel == LowLevelSmoother::Kernel::avx2 ? "AVX2" : "portable");
         auto stereo = input;
-        std::srand (9);
-        smoothInBlocks (stereo, kernel, blockSize);
+        smoothInBlocks (stereo, kernel, blockSize, DitherSeedGenerator (9));
 
         for (int channel = 0; channel < 2; ++channel)
         {
@@ -320,10 +315,10 @@ TEST (LowLevelSmoother, StereoGivesEachChannelTheBitsItGetsAlone)
             // gives the first channel the seed the stereo smoother's channel has.
             juce::AudioBuffer<float> mono (1, input.getNumSamples());
             mono.copyFrom (0, 0, input, channel, 0, input.getNumSamples());
-            std::srand (9);
+            DitherSeedGenerator seeds (9);
             for (int skipped = 0; skipped < channel; ++skipped)
-                std::rand();
-            smoothInBlocks (mono, kernel, blockSize);
+                seeds.next();
+            smoothInBlocks (mono, kernel, blockSize, seeds);
 
             for (int i = 0; i < input.getNumSamples(); ++i)
                 ASSERT_EQ (stereo.getSample (channel, i), mono.getSample (0, i)) << "channel " << channel << ", sample " << i;
@@ -397,4 +392,55 @@ TEST (LowLevelSmoother, SilenceComesOutAsAntiDenormalNoise)
         for (int i = 0; i < 4000; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
     }
+}
+
+TEST (LowLevelSmoother, ResetLeavesTheRuntimesGeneratorAlone)
+{
+    // The runtime's generator takes a lock, and hosts may reset the chain on
+    // the audio thread: a reset draws its seeds from the smoother's own generator.
+    std::srand (31);
+    const auto expected = std::rand();
+
+    std::srand (31);
+    LowLevelSmoother smoother;
+    smoother.reset();
+    smoother.reset();
+    EXPECT_EQ (std::rand(), expected);
+}
+
+TEST (LowLevelSmoother, DitherSeedsAreSpreadEvenlyOverTheRuntimesRange)
+{
+    // Seeds from 1 to 2^31 - 1, every range of them equally likely, as the
+    // runtime's generator gave them: a chi-square test over 64 bins, and
+    // generators started apart give other seeds.
+    constexpr int bins = 64, draws = 64000;
+    std::array<int, bins> counts {};
+    DitherSeedGenerator seeds (DitherSeedGenerator::startingPointFor (&counts));
+    for (int i = 0; i < draws; ++i)
+    {
+        const auto seed = seeds.next();
+        ASSERT_GE (seed, 1u);
+        ASSERT_LE (seed, DitherSeedGenerator::largest);
+        ++counts[(size_t) (seed >> 25)];
+    }
+
+    double chiSquare = 0.0;
+    const auto expected = (double) draws / bins;
+    for (const auto count : counts)
+        chiSquare += (count - expected) * (count - expected) / expected;
+    EXPECT_LT (chiSquare, 110.0); // 63 degrees of freedom: exceeded by chance once in 5000
+
+    DitherSeedGenerator first (1), second (2);
+    EXPECT_NE (first.next(), second.next());
+    LowLevelSmoother a, b;
+    juce::AudioBuffer<float> silenceA (1, 64), silenceB (1, 64);
+    silenceA.clear();
+    silenceB.clear();
+    a.setLevel (0.7f);
+    b.setLevel (0.7f);
+    a.reset();
+    b.reset();
+    a.process (silenceA);
+    b.process (silenceB);
+    EXPECT_NE (silenceA.getSample (0, 10), silenceB.getSample (0, 10)); // each smoother its own noise
 }

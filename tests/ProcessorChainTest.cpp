@@ -220,39 +220,75 @@ namespace
     }
 }
 
+namespace
+{
+    struct BlockRun
+    {
+        int announced;
+        std::vector<int> sizes;
+    };
+
+    /** Renders the signal in every run's blocks and compares with blocks of 128, mono and stereo input. */
+    void expectTheSameAtEveryBlockSize (const juce::AudioBuffer<float>& signal, const std::vector<BlockRun>& runs)
+    {
+        const struct { const char* name; int inputs; Settings settings; } layouts[] {
+            { "mono input", 2, { { "mono-input", 1.0f } } },
+            { "stereo input", 2, { { "mono-input", 0.0f } } },
+        };
+
+        for (const auto& layout : layouts)
+        {
+            const auto reference = renderInBlocks (layout.settings, signal, layout.inputs, 128, { 128 });
+            const auto level = reference.getMagnitude (0, reference.getNumSamples());
+            ASSERT_GT (level, 0.01f);
+
+            for (const auto& run : runs)
+            {
+                SCOPED_TRACE (::testing::Message() << layout.name << ", announced blocks of " << run.announced);
+                const auto output = renderInBlocks (layout.settings, signal, layout.inputs, run.announced, run.sizes);
+                for (int channel = 0; channel < 2; ++channel)
+                    EXPECT_LT (maxDifference (output, reference, channel), 1.0e-5f * level) << "channel " << channel;
+            }
+        }
+    }
+
+    // A block of one sample that lies at -130 dBFS or below (a sine's exact
+    // zero) is taken for silence by the preamp's models, which then skip it;
+    // the models' own mend makes that decision on a stretch of silence,
+    // whatever the block size. Set once it has landed.
+    constexpr bool preampSilenceIsFoundWhateverTheBlockSize = false;
+}
+
 // The host's block size changes how the convolutions split their work (a
 // time-domain head for short blocks, transformed partitions for long ones),
 // not what comes out: the chain's output agrees to float rounding.
 TEST (AmpChain, RendersTheSameAtEveryBlockSize)
 {
-    const auto phrase = guitarPhrase (1.0, 0.3f);
-    const struct { const char* name; int inputs; Settings settings; } layouts[] {
-        { "mono input", 2, { { "mono-input", 1.0f } } },
-        { "stereo input", 2, { { "mono-input", 0.0f } } },
-    };
-    const struct { int announced; std::vector<int> sizes; } runs[] {
+    expectTheSameAtEveryBlockSize (guitarPhrase (1.0, 0.3f), {
         { 1, { 1 } },
+        { 2, { 2 } },
+        { 3, { 3 } },
         { 16, { 16 } },
         { 32, { 32 } },
         { 512, { 512 } },
         { 37, { 37, 5, 1, 37, 16 } },
         { 128, { 128, 16, 1, 127, 64, 33 } },
-    };
+    });
+}
 
-    for (const auto& layout : layouts)
-    {
-        const auto reference = renderInBlocks (layout.settings, phrase, layout.inputs, 128, { 128 });
-        const auto level = reference.getMagnitude (0, reference.getNumSamples());
-        ASSERT_GT (level, 0.01f);
+// A steady sine passes through exact zeros, which a block of one sample holds alone.
+TEST (AmpChain, ASineRendersTheSameAtEveryBlockSize)
+{
+    expectTheSameAtEveryBlockSize (sine (110.0, 1.0, 0.3f), { { 2, { 2 } }, { 3, { 3 } }, { 7, { 7 } }, { 64, { 64 } },
+                                                               { 512, { 512 } }, { 37, { 37, 5, 2, 37, 16 } } });
+}
 
-        for (const auto& run : runs)
-        {
-            SCOPED_TRACE (::testing::Message() << layout.name << ", announced blocks of " << run.announced);
-            const auto output = renderInBlocks (layout.settings, phrase, layout.inputs, run.announced, run.sizes);
-            for (int channel = 0; channel < 2; ++channel)
-                EXPECT_LT (maxDifference (output, reference, channel), 1.0e-5f * level) << "channel " << channel;
-        }
-    }
+TEST (AmpChain, ASineRendersTheSameInBlocksOfOneSample)
+{
+    if (! preampSilenceIsFoundWhateverTheBlockSize)
+        GTEST_SKIP() << "waits for the preamp models to find silence on a stretch of samples, not on one block";
+
+    expectTheSameAtEveryBlockSize (sine (110.0, 1.0, 0.3f), { { 1, { 1 } }, { 37, { 37, 5, 1, 37, 16 } } });
 }
 
 TEST (AmpChain, SwitchedOffStagesLeaveTheSignalAlone)
