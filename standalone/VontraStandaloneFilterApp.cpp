@@ -214,8 +214,9 @@ const String VontraStandaloneFilterApp::getApplicationVersion()
 
 VontraStandaloneFilterWindow* VontraStandaloneFilterApp::createWindow()
 {
+    // The editor's own black, which a window larger than the editor (maximised) shows beside it.
     return new VontraStandaloneFilterWindow (getApplicationName(),
-                                             LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+                                             Colours::black,
                                              getUserSettings(),
                                              false, {}, nullptr, {}, false);
 }

@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 #include "WindowFrameExtents.h"
+#include "WindowManagerState.h"
 
 namespace juce
 {
@@ -93,6 +94,8 @@ public:
                 notification.setBounds (getLocalBounds().removeFromTop (jmin (stripHeightWithoutEditor, getHeight())));
             return;
         }
+
+        const ScopedValueSetter<bool> layout (layingOut, true);
 
         // The editor keeps its aspect, so it may take another height than the
         // room it is given; the strip's height follows the editor's. Both are
@@ -190,6 +193,34 @@ private:
         const auto position = area.getPosition().transformedBy (inverse);
         const auto size = area.toFloat().transformedBy (inverse).getSmallestIntegerContainer();
         editor->setBoundsConstrained (size.withPosition (position));
+
+        if (owner.isMaximised())
+            centreEditorIn (area);
+    }
+
+    /** A maximised window is larger than the editor, which keeps its aspect:
+        the editor sits in the middle of the room below the strip. */
+    void centreEditorIn (Rectangle<int> area)
+    {
+        auto centred = editor->getBoundsInParent().withCentre (area.getCentre());
+        centred.setY (jmax (area.getY(), centred.getY()));
+        editor->setTopLeftPosition (centred.getPosition().transformedBy (editor->getTransform().inverted()));
+    }
+
+    /** The window takes the size of the editor and the strip, unless the
+        window manager keeps it maximised: asking it for another size then
+        would become the size it restores. */
+    void fitWindowToEditor()
+    {
+        if (owner.isMaximised())
+        {
+            // The layout itself resizes the editor: only a change from
+            // elsewhere needs laying out again.
+            if (! layingOut)
+                resized();
+        }
+        else
+            setSize (editor->getWidth(), editor->getHeight() + (shouldShowNotification ? getStripHeight() : 0));
     }
 
     void inputMutedChanged (bool muted)
@@ -212,7 +243,7 @@ private:
             if (auto* constrainer = editor->getConstrainer())
                 setWindowLimits (*constrainer, show);
 
-            setSize (editor->getWidth(), editor->getHeight() + (show ? getStripHeight() : 0));
+            fitWindowToEditor();
         }
 
         resized();
@@ -250,10 +281,11 @@ private:
 
     void buttonClicked (Button*) override {}
 
-    void componentMovedOrResized (Component&, bool, bool) override
+    void componentMovedOrResized (Component&, bool, bool wasResized) override
     {
-        if (editor != nullptr)
-            setSize (editor->getWidth(), editor->getHeight() + (shouldShowNotification ? getStripHeight() : 0));
+        // Placing a maximised window's editor in the middle moves it: nothing to fit.
+        if (editor != nullptr && wasResized)
+            fitWindowToEditor();
     }
 
     VontraStandaloneFilterWindow& owner;
@@ -261,6 +293,7 @@ private:
     std::unique_ptr<AudioProcessorEditor> editor;
     Value inputMutedValue;
     bool shouldShowNotification = false;
+    bool layingOut = false;
     bool inputMuted = false;
     bool audioDeviceOpen = true;
 
@@ -269,15 +302,19 @@ private:
 
 //==============================================================================
 /** Puts the frame's corner where the window was closed once the window
-    manager has framed the window. A window manager takes the position a window
-    asks for before it shows either as its frame's corner or as the window's
-    own, depending on whether JUCE has learnt the frame by then; this looks
-    where the window landed and moves it once the frame is known. */
+    manager has framed the window, moved as little as it takes for the whole
+    frame (title bar and its buttons included) to lie in the screen's usable
+    area. A window manager takes the position a window asks for before it
+    shows either as its frame's corner or as the window's own, depending on
+    whether JUCE has learnt the frame by then, and the frame's size is known
+    only then: this looks where the window landed and moves it once the frame
+    is known. */
 class VontraStandaloneFilterWindow::FrameCornerKeeper : private Timer
 {
 public:
-    FrameCornerKeeper (VontraStandaloneFilterWindow& windowToPlace, Point<int> frameCornerToKeep)
-        : window (windowToPlace), frameCorner (frameCornerToKeep)
+    FrameCornerKeeper (VontraStandaloneFilterWindow& windowToPlace, Point<int> frameCornerToKeep,
+                       Rectangle<int> usableScreenArea)
+        : window (windowToPlace), frameCorner (frameCornerToKeep), screenArea (usableScreenArea)
     {
         startTimer (lookIntervalMs);
     }
@@ -303,7 +340,8 @@ private:
         if (! frame.has_value() || frame->isEmpty())
             return;
 
-        const auto wanted = frameCorner + Point<int> (frame->getLeft(), frame->getTop());
+        const auto framed = frame->addedTo (window.getLocalBounds()).withPosition (frameCorner);
+        const auto wanted = framed.constrainedWithin (screenArea).getPosition() + Point<int> (frame->getLeft(), frame->getTop());
 
         if (window.getPosition() != wanted)
         {
@@ -318,6 +356,7 @@ private:
 
     VontraStandaloneFilterWindow& window;
     const Point<int> frameCorner;
+    const Rectangle<int> screenArea;
     int waitedMs = 0;
     int looksInPlace = 0;
 };
@@ -331,7 +370,11 @@ VontraStandaloneFilterWindow::VontraStandaloneFilterWindow (const String& title,
                                                             const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
                                                             const Array<PluginInOuts>& constrainToConfiguration,
                                                             bool autoOpenMidiDevices)
-    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton),
+    // Put on the desktop only once it is built and placed: JUCE shows a window
+    // whose title bar or resizability changes on the desktop, and the player
+    // would see an empty window in the screen's corner while the audio device
+    // opens and the processor loads.
+    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false),
       optionsButton ("Options")
 {
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
@@ -350,11 +393,13 @@ VontraStandaloneFilterWindow::VontraStandaloneFilterWindow (const String& title,
                                                                    constrainToConfiguration, autoOpenMidiDevices);
 
     setContentOwned (createContentComponent(), true);
-    placeWindow();
 
     if (auto* processor = getAudioProcessor())
         if (auto* editor = processor->getActiveEditor())
             setResizable (editor->isResizable(), false);
+
+    placeWindow();
+    addToDesktop();
 
     startTimer (sessionStoreIntervalMs);
 }
@@ -432,10 +477,14 @@ void VontraStandaloneFilterWindow::placeWindow()
     if (display != nullptr)
         fitIntoScreenArea (display->userArea);
 
-    if (stored.has_value())
+    if (stored.has_value() && display != nullptr)
     {
-        setBoundsConstrained ({ stored->x, stored->y, getWidth(), getHeight() });
-        frameCornerKeeper = std::make_unique<FrameCornerKeeper> (*this, getPosition());
+        // All of the window on the screen where most of it was, as far as its
+        // frame is known now; the keeper moves it again once it is.
+        const auto frame = getFrame().value_or (BorderSize<int>());
+        const auto framed = frame.addedTo (getLocalBounds()).withPosition (*stored).constrainedWithin (display->userArea);
+        setBoundsConstrained (getLocalBounds().withPosition (framed.getPosition() + Point<int> (frame.getLeft(), frame.getTop())));
+        frameCornerKeeper = std::make_unique<FrameCornerKeeper> (*this, *stored, display->userArea);
     }
     else
         centreWithSize (getWidth(), getHeight());
@@ -523,6 +572,9 @@ void VontraStandaloneFilterWindow::handleMenuResult (int result)
 
 void VontraStandaloneFilterWindow::resized()
 {
+    // Known before the content is laid out in the new size.
+    maximised = WindowManagerState::isMaximised (getWindowHandle());
+
     DocumentWindow::resized();
     // The native title bar has no height here, which leaves the button without one.
     optionsButton.setBounds (8, 6, 60, jmax (0, getTitleBarHeight() - 8));

@@ -46,12 +46,17 @@ public:
     /** The window's position as it is stored for the next start: the top-left
         corner of its frame. A window manager puts a window that asks for a
         position before it shows with its frame's corner there, so the window
-        opens where it was closed. Without a frame (no window manager) this is
-        the window's own position. */
+        opens where it was closed (moved as far as it must for the whole frame
+        to lie in the screen's usable area). Without a frame (no window
+        manager) this is the window's own position. */
     Point<int> getPositionToStore() const;
 
     /** True when the rectangle overlaps at least one of the screens. */
     static bool isOnAnyScreen (Rectangle<int> area);
+
+    /** Whether the window manager keeps the window maximised (as it said at
+        the window's last change of size). */
+    bool isMaximised() const noexcept { return maximised; }
 
     std::unique_ptr<VontraStandalonePluginHolder> pluginHolder;
 
@@ -82,6 +87,7 @@ private:
     TextButton optionsButton;
     mutable std::optional<BorderSize<int>> frameFromWindowManager;
     std::unique_ptr<FrameCornerKeeper> frameCornerKeeper;
+    bool maximised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VontraStandaloneFilterWindow)
 };
