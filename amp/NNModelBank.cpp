@@ -70,6 +70,8 @@ void NNModelBank::loadModel (const PreampModelWeights& weights, const PreampRest
 
 void NNModelBank::reset() noexcept
 {
+    silentSamples = 0;
+
     for (size_t channel = 0; channel < slots.size(); ++channel)
     {
         auto& network = slots[channel].network;
@@ -110,7 +112,7 @@ void NNModelBank::setGainTarget (float gain) noexcept
 
 void NNModelBank::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (loading.load() || ! modelLoaded || isSilent (buffer))
+    if (loading.load() || ! modelLoaded || continuesSilence (buffer))
         return;
 
     const auto numChannels = std::min (buffer.getNumChannels(), static_cast<int> (slots.size()));
@@ -178,6 +180,18 @@ void NNModelBank::resetGainSmoother (juce::SmoothedValue<float>& smoother) noexc
 {
     smoother.reset (sampleRate, gainRampSeconds);
     smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+}
+
+bool NNModelBank::continuesSilence (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! isSilent (buffer))
+    {
+        silentSamples = 0;
+        return false;
+    }
+
+    silentSamples = std::min (silentSamples + buffer.getNumSamples(), silenceStretchSamples);
+    return silentSamples >= silenceStretchSamples;
 }
 
 bool NNModelBank::isSilent (const juce::AudioBuffer<float>& buffer) const noexcept

@@ -13,7 +13,11 @@
 /** Runs the preamp model on up to two channels: one network per channel, the
     gain knob as the network's second input (smoothed over 0.2 s), the
     network's output added to the dry signal, then a 10 Hz high-pass.
-    Blocks at or below -130 dBFS are skipped and leave every state untouched.
+    Once the input has stayed at or below -130 dBFS for a stretch of
+    silenceStretchSamples, blocks at that level are skipped and leave every
+    state untouched. The stretch is counted across blocks, so a lone quiet
+    sample (a sine's zero in a block of one sample) is played, whatever the
+    block size.
 
     Weights come either from a model text (parsed and settled here; allocates,
     so only off the audio thread) or from weights and resting states prepared
@@ -30,6 +34,7 @@ public:
     static constexpr int sizeIndexHidden32 = 12;
     static constexpr int warmUpSteps = 16;
     static constexpr float silenceThresholdDb = -130.0f;
+    static constexpr int silenceStretchSamples = 64;
 
     NNModelBank();
 
@@ -78,6 +83,7 @@ private:
     void runNetworks (float* left, float* right, int numSamples) noexcept;
     void resetGainSmoother (juce::SmoothedValue<float>& smoother) noexcept;
     bool isSilent (const juce::AudioBuffer<float>& buffer) const noexcept;
+    bool continuesSilence (const juce::AudioBuffer<float>& buffer) noexcept;
 
     std::array<NNModelSlot, 2> slots;
     std::array<juce::SmoothedValue<float>, 2> gainSmoothers;
@@ -92,6 +98,7 @@ private:
     const PreampRestingStates* restingStates = nullptr;
     std::unique_ptr<PreampRestingStates> parsedRestingStates;
     bool highPassSettled = false;
+    int silentSamples = 0; // how long the input has stayed silent, up to silenceStretchSamples
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NNModelBank)
 };

@@ -251,12 +251,6 @@ namespace
             }
         }
     }
-
-    // A block of one sample that lies at -130 dBFS or below (a sine's exact
-    // zero) is taken for silence by the preamp's models, which then skip it;
-    // the models' own mend makes that decision on a stretch of silence,
-    // whatever the block size. Set once it has landed.
-    constexpr bool preampSilenceIsFoundWhateverTheBlockSize = false;
 }
 
 // The host's block size changes how the convolutions split their work (a
@@ -283,11 +277,10 @@ TEST (AmpChain, ASineRendersTheSameAtEveryBlockSize)
                                                                { 512, { 512 } }, { 37, { 37, 5, 2, 37, 16 } } });
 }
 
+// A block of one sample that holds a sine's exact zero (below -130 dBFS) is no
+// silence to the preamp's models, which skip only a stretch of silent input.
 TEST (AmpChain, ASineRendersTheSameInBlocksOfOneSample)
 {
-    if (! preampSilenceIsFoundWhateverTheBlockSize)
-        GTEST_SKIP() << "waits for the preamp models to find silence on a stretch of samples, not on one block";
-
     expectTheSameAtEveryBlockSize (sine (110.0, 1.0, 0.3f), { { 1, { 1 } }, { 37, { 37, 5, 1, 37, 16 } } });
 }
 

@@ -20,11 +20,6 @@ namespace
     constexpr float quietLevel = 0.02f; // -34 dBFS
     constexpr float goalDb = -40.0f;
 
-    // The boost and power-amp switches change the preamp's model, whose
-    // crossfade is mended apart from the chain's switches and fades: their
-    // rows are measured and shown, and held to the goal once that lands.
-    constexpr bool preampModelSwitchIsMended = false;
-
     struct Setting
     {
         const char* id;
@@ -149,7 +144,7 @@ namespace
     }
 
     /** Measures every row at its block sizes, shows the table and holds each case to the goal. */
-    void expectNoClicks (const std::vector<Row>& rows, bool holdToGoal, const char* whyNot = "")
+    void expectNoClicks (const std::vector<Row>& rows)
     {
         std::vector<std::pair<std::string, float>> clicks;
         for (const auto& row : rows)
@@ -160,9 +155,6 @@ namespace
                 std::cout << "click: " << label << ": " << juce::String (click, 1) << " dB" << std::endl;
                 clicks.emplace_back (label, click);
             }
-
-        if (! holdToGoal)
-            GTEST_SKIP() << whyNot;
 
         for (const auto& [label, click] : clicks)
             EXPECT_LT (click, goalDb) << label;
@@ -189,18 +181,16 @@ TEST (SwitchClicks, SwitchesGainsAndKnobsStepWithoutAClickAtEveryBlockSize)
         { "gate off, tone at -34 dBFS", { { "gate-threshold", -60.0f } }, { "gate-threshold", -100.0f }, usual, quietLevel },
     };
 
-    expectNoClicks (rows, true);
+    expectNoClicks (rows);
 }
 
 TEST (SwitchClicks, ModelSwitchesWhilePlayingDoNotClick)
 {
-    const std::vector<int> usual { 32, 128, 512 };
+    const std::vector<int> usual { 1, 32, 128, 512, 8192 };
     const std::vector<Row> rows {
         { "boost switch 0 -> 1", {}, { "kestrovan-boost", 1.0f }, usual },
         { "power-amp switch 1 -> 0", {}, { "power-amp-on", 0.0f }, usual },
     };
 
-    expectNoClicks (rows, preampModelSwitchIsMended,
-                    "measured only: a switched model enters cold and fades in over one block until the preamp's model "
-                    "switch is mended (set preampModelSwitchIsMended when it is)");
+    expectNoClicks (rows);
 }
