@@ -63,7 +63,6 @@ public:
     static juce::File getTemporaryTakeFile();
 
     static constexpr int fifoSizeInSamples = 32768;
-    static constexpr int fileBufferSizeInBytes = 32768;
 
 private:
     class TakeWriter;

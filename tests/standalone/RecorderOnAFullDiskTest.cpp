@@ -21,6 +21,17 @@ namespace
         return StandaloneTesting::waitUntil (condition, timeoutMs);
     }
 
+    void writeScreenshot (juce::Component& component, const juce::String& fileName)
+    {
+        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (fileName);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), stream);
+    }
+
     /** The standalone program's window on a JACK dummy server, with the
         folder of its take on a file system of 128 KB (about 1.3 s of a take). */
     class RecorderOnAFullDisk : public ::testing::Test
@@ -73,6 +84,7 @@ TEST_F (RecorderOnAFullDisk, TheTakeStopsWhenTheDiskIsFullSaysWhyAndIsSavedAsInc
     EXPECT_EQ (editor->recordingPopup.getTitle().getText(), "Save Incomplete Recording");
     const auto notice = editor->recordingPopup.getIncompleteNotice().getText();
     EXPECT_TRUE (notice.startsWith ("No space left on device: the take stopped after ")) << notice;
+    writeScreenshot (*editor, "standalone-recorder-incomplete-take.png");
 
     editor->recordingPopup.getFileNameField().setText ("jam", true);
     pumpUntil ([&] { return editor->recordingPopup.getSaveButton().isEnabled(); });
