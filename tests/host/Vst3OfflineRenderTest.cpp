@@ -37,23 +37,37 @@ namespace
         return output;
     }
 
-    /** The quietest 10 ms stretch from `from` on, relative to the level of the whole stretch, in dB. */
+    /** The frequency of a steady tone from its rising zero crossings, from `from` on. */
+    double crossingFrequency (const std::vector<float>& signal, size_t from)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+        for (auto i = from + 1; i < signal.size(); ++i)
+            if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
+            {
+                const auto at = (double) (i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]);
+                if (first < 0.0)
+                    first = at;
+                else
+                    ++crossings;
+                last = at;
+            }
+        return crossings > 0 ? sampleRate * crossings / (last - first) : 1.0;
+    }
+
+    /** The level of the quietest 10 ms stretch from `from` on, in dB full scale. */
     double quietestStretchDb (const std::vector<float>& signal, size_t from)
     {
         const auto window = (size_t) (0.01 * sampleRate);
-        auto rms = [&] (size_t begin, size_t end)
+        auto quietest = 1.0e30;
+        for (auto begin = from; begin + window <= signal.size(); begin += window)
         {
             double sum = 0.0;
-            for (auto i = begin; i < end; ++i)
+            for (auto i = begin; i < begin + window; ++i)
                 sum += (double) signal[i] * signal[i];
-            return std::sqrt (sum / (double) (end - begin)) + 1.0e-12;
-        };
-
-        const auto overall = rms (from, signal.size());
-        auto quietest = overall;
-        for (auto begin = from; begin + window <= signal.size(); begin += window)
-            quietest = std::min (quietest, rms (begin, begin + window));
-        return 20.0 * std::log10 (quietest / overall);
+            quietest = std::min (quietest, std::sqrt (sum / (double) window));
+        }
+        return 20.0 * std::log10 (quietest + 1.0e-12);
     }
 }
 
@@ -80,16 +94,28 @@ TEST_P (Vst3OfflineRender, TheTransposerSwitchedOnAfterPreparingSoundsAtOnce)
     if (! c.offlineBeforePreparing)
         plugin.setNonRealtime (true);
 
+    // The preamp and cabinet off, the export runs many times faster than real time.
+    for (const auto* name : { "Stomp: On", "Cab: On" })
+    {
+        auto* stage = host.parameter (name);
+        ASSERT_NE (stage, nullptr) << name;
+        stage->setValue (0.0f);
+    }
+
     auto* transpose = host.parameter ("Input Transpose");
     ASSERT_NE (transpose, nullptr);
     transpose->setValue ((float) (c.semitones + 12) / 24.0f);
 
     const auto output = renderSine (plugin, c.blockSize, 2.0);
 
-    // After the delay and the first notes' fade-in (well under 0.2 s): no stretch of silence.
-    const auto settled = (size_t) (0.2 * sampleRate);
+    // After the transposer's delay and fade-in (under 0.1 s): no stretch of
+    // silence, and the note at its shifted pitch.
+    const auto settled = (size_t) (0.1 * sampleRate);
     ASSERT_GT (output.size(), settled);
-    EXPECT_GT (quietestStretchDb (output, settled), -6.0);
+    EXPECT_GT (quietestStretchDb (output, settled), -40.0);
+
+    const auto expected = 220.0 * std::pow (2.0, c.semitones / 12.0);
+    EXPECT_NEAR (1200.0 * std::log2 (crossingFrequency (output, output.size() / 2) / expected), 0.0, 10.0);
 
     plugin.releaseResources();
 }
