@@ -386,12 +386,11 @@ void BungeePitchShifter::process (juce::AudioBuffer<float>& buffer) noexcept
             continue;
         }
 
-        // Left out while the others play: once empty, it rests, and would come
-        // back out of step with them (the engine's timing follows the calls it
-        // gets), so it then starts a stream of its own.
-        drainChannel (channel, numFrames);
-        if (channel.silenceToFeed <= 0)
-            channel.outOfStep = true;
+        // Left out while the others play (a stereo input switched to mono): it
+        // rests at once, as emptying it would cost as much as playing it, and
+        // starts a stream of its own when it is back.
+        stopChannel (channel);
+        channel.outOfStep = true;
     }
 }
 

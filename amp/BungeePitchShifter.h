@@ -19,17 +19,17 @@ namespace RubberBand { class RubberBandStretcher; }
     of the block, leaving zeros before them. A pitch change takes effect at the
     engine's next analysis step and does not restart the stream; prepare() does.
 
-    The audio thread neither waits for a build nor resets a full engine or
-    clears its queue: a channel that stops (the transposer switched off, or the
-    channel left out of a block) is given silence, at the cost of a playing
-    channel, until nothing of what it played is left in the engine or its
-    queue; then it rests. Started again, it carries on where it was. Started
-    again before it was empty (restart()), what is left of the earlier audio
-    is handed out as zeros and the new audio fades in after it, so audio queued
-    before a pause is never replayed. A channel that rested while another
-    played on starts a fresh stream when it comes back (an empty engine's
-    reset and the delay's zeros: tens of microseconds), as the engine's timing
-    follows the calls it is given and the channels would be out of step.
+    The audio thread neither waits for a build nor resets a playing engine or
+    clears its whole queue. When the transposer is switched off (idle()), its
+    channels are given silence, at the cost of playing, until nothing of what
+    they played is left in the engines or queues; then they rest. Switched on
+    again they carry on where they were, in step. Switched on before they were
+    empty (restart()), what is left of the earlier audio is handed out as
+    zeros and the new audio fades in after it, so audio queued before a pause
+    is never replayed. A channel left out of the blocks while another plays (a
+    stereo input switched to mono) rests at once and starts a fresh stream
+    when it is back: its engine's reset and the delay's zeros cost tens of
+    microseconds.
 
     Nothing is allocated after prepare(), also not on a pitch change: the
     engine (Rubber Band's finer engine, R3, with its short window) builds its

@@ -552,11 +552,10 @@ TEST (Transposer, PausedAndPlayingAgainItReplaysNothingAndKeepsItsDelayOnBothCha
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_NEAR (onsetOf (run.output[ch], noteStart), expectedOnset, 0.005 * pauseRate) << label << ", channel " << ch;
 
-        // Channels that paused together, or one that was left out only briefly
-        // (still being emptied), play in step. One that rested while the
-        // other played on starts a fresh stream, whose timing differs from the
-        // other's by a fraction of a step, as it did before.
-        if (c.pause == Pause::transposerOff || c.pauseBlocks < secondInBlocks)
+        // Channels that paused together play in step. One that rested while
+        // the other played on starts a fresh stream, whose timing differs from
+        // the other's by a fraction of an analysis step, as it always did.
+        if (c.pause == Pause::transposerOff)
         {
             const auto settled = noteStart + (size_t) (0.5 * pauseRate);
             EXPECT_LT (differenceRatio (run.output[0], run.output[1], settled, settled + 4800), 0.15) << label;
