@@ -17,6 +17,8 @@ namespace
         bool offlineBeforePreparing; // else the host switches to offline rendering after preparing
     };
 
+    void PrintTo (const OfflineCase& offlineCase, std::ostream* stream) { *stream << offlineCase.name; }
+
     /** Renders a sine through the hosted plug-in as fast as it goes and returns the left output. */
     std::vector<float> renderSine (juce::AudioPluginInstance& plugin, int blockSize, double seconds)
     {
