@@ -336,8 +336,10 @@ int BungeePitchShifter::computeDrainFrames (const Channel& channel, const Stream
 
 int BungeePitchShifter::startStream (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept
 {
-    // Not for the audio thread: the engine's reset clears its buffers and the
-    // queue is cleared here.
+    // The audio thread calls this only for a channel that came back after it
+    // was left out: the engine's reset, the pad and the delay's zeros in the
+    // queue cost tens of microseconds. The first stream starts where the
+    // engine is built.
     auto& stretcher = *channel.stretcher;
     stretcher.reset();
 
