@@ -10,8 +10,11 @@ struct BungeePitchShifter::Channel
     int readIndex = 0;
     int available = 0;
     int framesToDiscard = 0;
-    bool fedSinceStart = false;
-    bool fedLastBlock = true;
+    int silenceToFeed = 0;  // silence still owed before nothing played is left in the engine or queue
+    int framesToMute = 0;   // output frames that may still carry audio from before a restart
+    int fadeInToGo = 0;     // frames of the fade-in that follows a mute
+    bool playing = false;   // fed input in its last block
+    bool outOfStep = false; // rested while another channel played on
 };
 
 namespace
@@ -38,6 +41,12 @@ namespace
     // Input the engine runs on for each ratio while it is readied: enough for
     // its resampler to run at that ratio at every sample rate.
     constexpr int framesPerRatio = 1024;
+
+    // The new audio after a mute comes in over this many frames instead of at
+    // full level from the middle of a wave.
+    constexpr int fadeInFrames = 256;
+
+    const float silentChunk[BungeePitchShifter::engineChunkFrames] = {};
 }
 
 float BungeePitchShifter::ratioForSemitones (int semitones) noexcept
@@ -77,24 +86,37 @@ double BungeePitchShifter::engineRatioFor (float ratio) noexcept
     return (double) numerator / (double) denominator;
 }
 
-/** Builds the engine on the background build thread for a shifter prepared without it. */
+/** Builds the engine, its stream started, on the background build thread for
+    a shifter prepared without it. */
 class BungeePitchShifter::EngineBuild : public BackgroundBuildThread::Job
 {
 public:
     EngineBuild (const BungeePitchShifter& shifterToBuildFor, const juce::dsp::ProcessSpec& specToBuildFor)
-        : shifter (shifterToBuildFor), spec (specToBuildFor)
+        : shifter (shifterToBuildFor), spec (specToBuildFor), layout (shifterToBuildFor.layout)
     {
     }
 
     void build() override
     {
-        shifter.buildEngine (built, spec, 1.0);
+        std::vector<float> scratch ((size_t) queueHeadroomFrames, 0.0f);
+        const auto ratio = engineRatioFor (shifter.ratioForBuild.load (std::memory_order_relaxed));
+        shifter.buildEngine (built, spec, ratio, scratch);
+
+        for (auto& channel : built)
+            streamDelay = startStream (*channel, layout, scratch);
+
+        if (! built.empty())
+            drainFrames = computeDrainFrames (*built.front(), layout);
+
         ready.store (true, std::memory_order_release);
     }
 
     const BungeePitchShifter& shifter;
     const juce::dsp::ProcessSpec spec;
+    const StreamLayout layout;
     Channels built;
+    int streamDelay = 0;
+    int drainFrames = 0;
     std::atomic<bool> ready { false };
     bool requested = false; // audio thread only
 };
@@ -119,22 +141,24 @@ void BungeePitchShifter::prepareQueues (const juce::dsp::ProcessSpec& spec)
     stopBackgroundBuild();
     channels.clear();
 
-    maximumBlockSize = (int) spec.maximumBlockSize;
-    queueCapacity = 2 * maximumBlockSize + queueHeadroomFrames;
-    silence.assign ((size_t) engineChunkFrames, 0.0f);
+    layout.maximumBlockSize = (int) spec.maximumBlockSize;
+    layout.queueCapacity = 2 * layout.maximumBlockSize + queueHeadroomFrames;
     discardScratch.assign ((size_t) queueHeadroomFrames, 0.0f);
 }
 
 void BungeePitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     prepareQueues (spec);
-    buildEngine (channels, spec, engineRatioFor (pitchRatio));
+    buildEngine (channels, spec, engineRatioFor (pitchRatio), discardScratch);
 
     for (auto& channel : channels)
     {
         channel->stretcher->setPitchScale (engineRatioFor (pitchRatio));
-        startStream (*channel);
+        streamDelay = startStream (*channel, layout, discardScratch);
     }
+
+    if (! channels.empty())
+        drainFrames = computeDrainFrames (*channels.front(), layout);
 }
 
 void BungeePitchShifter::prepareWithoutEngine (const juce::dsp::ProcessSpec& spec)
@@ -148,31 +172,51 @@ void BungeePitchShifter::prepareWithoutEngine (const juce::dsp::ProcessSpec& spe
     buildThread->add (*backgroundBuild);
 }
 
-void BungeePitchShifter::buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio) const
+void BungeePitchShifter::buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio,
+                                      std::vector<float>& scratch) const
 {
     const auto rate = (size_t) juce::roundToInt (spec.sampleRate);
 
     // Silence: it readies the resampler as well as any signal would and leaves
     // nothing of itself in the engine.
     const std::vector<float> silentInput ((size_t) framesPerRatio, 0.0f);
-    std::vector<float> scratch ((size_t) queueHeadroomFrames, 0.0f);
 
     for (juce::uint32 c = 0; c < spec.numChannels; ++c)
     {
         auto channel = std::make_unique<Channel>();
         channel->stretcher = std::make_unique<Stretcher> (rate, 1, engineOptions, 1.0, initialRatio);
         channel->stretcher->setMaxProcessSize ((size_t) engineChunkFrames);
-        channel->queue.assign ((size_t) queueCapacity, 0.0f);
+        channel->queue.assign ((size_t) layout.queueCapacity, 0.0f);
         visitEveryRatio (*channel, silentInput, initialRatio, scratch);
         destination.push_back (std::move (channel));
     }
 }
 
-bool BungeePitchShifter::takeBuiltEngine() noexcept
+bool BungeePitchShifter::ensureEngine() noexcept
 {
+    if (! channels.empty())
+        return true;
+
     if (backgroundBuild == nullptr)
         return false;
 
+    if (rendersOffline)
+        buildEngineHere();
+
+    return takeBuiltEngine();
+}
+
+void BungeePitchShifter::buildEngineHere() noexcept
+{
+    // Offline only: waits for a build under way, or builds on this thread.
+    buildThread->remove (*backgroundBuild);
+
+    if (! backgroundBuild->ready.load (std::memory_order_acquire))
+        backgroundBuild->build();
+}
+
+bool BungeePitchShifter::takeBuiltEngine() noexcept
+{
     if (! backgroundBuild->ready.load (std::memory_order_acquire))
     {
         if (! backgroundBuild->requested)
@@ -183,14 +227,12 @@ bool BungeePitchShifter::takeBuiltEngine() noexcept
         return false;
     }
 
-    // Both vectors are only swapped: the audio thread neither allocates nor frees.
+    // Both vectors are only swapped: the audio thread neither allocates nor
+    // frees, and the streams were started on the build thread.
     channels.swap (backgroundBuild->built);
-
-    for (auto& channel : channels)
-    {
-        channel->stretcher->setPitchScale (engineRatioFor (pitchRatio));
-        startStream (*channel);
-    }
+    streamDelay = backgroundBuild->streamDelay;
+    drainFrames = backgroundBuild->drainFrames;
+    setPitch (pitchRatio);
     return true;
 }
 
@@ -245,6 +287,7 @@ void BungeePitchShifter::runAndDiscard (Channel& channel, const float* input, in
 void BungeePitchShifter::setPitch (float ratio) noexcept
 {
     pitchRatio = ratio;
+    ratioForBuild.store (ratio, std::memory_order_relaxed);
     const auto engineRatio = engineRatioFor (ratio);
 
     for (auto& channel : channels)
@@ -254,18 +297,22 @@ void BungeePitchShifter::setPitch (float ratio) noexcept
 
 void BungeePitchShifter::restart() noexcept
 {
-    // Without its engine yet, the shifter starts one (its stream starts when it is ready).
-    if (channels.empty())
-    {
-        takeBuiltEngine();
+    // Without its engine yet, the shifter has one built (its stream starts fresh).
+    if (! ensureEngine())
         return;
-    }
 
     for (auto& channel : channels)
-        startStream (*channel);
+        stopChannel (*channel);
 }
 
-int BungeePitchShifter::computeStreamDelay (const Channel& channel) const noexcept
+void BungeePitchShifter::idle (int numFrames) noexcept
+{
+    // All channels rest together: they stay in step.
+    for (auto& channel : channels)
+        drainChannel (*channel, numFrames);
+}
+
+int BungeePitchShifter::computeStreamDelay (const Channel& channel) noexcept
 {
     // The engine wants its start pad of silence and drops its start delay; the
     // frames it still owes then stay below the two together plus 80 frames
@@ -276,8 +323,23 @@ int BungeePitchShifter::computeStreamDelay (const Channel& channel) const noexce
     return startDelay + pad + 2 * engineChunkFrames;
 }
 
-void BungeePitchShifter::startStream (Channel& channel) noexcept
+int BungeePitchShifter::computeDrainFrames (const Channel& channel, const StreamLayout& streamLayout) noexcept
 {
+    // What a stopped channel still holds of its audio leaves within the
+    // stream's delay, longest at the lowest ratio (an octave down: a start
+    // delay of twice the pad), plus the engine's window (twice the pad) and a
+    // block.
+    const auto pad = (int) channel.stretcher->getPreferredStartPad();
+    const auto longestStreamDelay = 2 * pad + pad + 2 * engineChunkFrames;
+    return longestStreamDelay + 2 * pad + streamLayout.maximumBlockSize;
+}
+
+int BungeePitchShifter::startStream (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept
+{
+    // The audio thread calls this only for a channel that came back after it
+    // was left out: the engine's reset, the pad and the delay's zeros in the
+    // queue cost tens of microseconds. The first stream starts where the
+    // engine is built.
     auto& stretcher = *channel.stretcher;
     stretcher.reset();
 
@@ -285,81 +347,140 @@ void BungeePitchShifter::startStream (Channel& channel) noexcept
     channel.readIndex = 0;
 
     // The silence before the stream: the queue starts with the delay in zeros.
-    streamDelay = juce::jmin (computeStreamDelay (channel), queueCapacity - 2 * maximumBlockSize);
-    std::fill (channel.queue.begin(), channel.queue.end(), 0.0f);
-    channel.available = streamDelay;
+    const auto delay = juce::jmin (computeStreamDelay (channel), streamLayout.queueCapacity - 2 * streamLayout.maximumBlockSize);
+    std::fill_n (channel.queue.begin(), delay, 0.0f);
+    channel.available = delay;
 
-    for (auto pad = (int) stretcher.getPreferredStartPad(); pad > 0; pad -= engineChunkFrames)
-    {
-        const float* input = silence.data();
-        stretcher.process (&input, (size_t) juce::jmin (pad, engineChunkFrames), false);
-        collectOutput (channel);
-    }
+    feedSilence (channel, (int) stretcher.getPreferredStartPad(), streamLayout, scratch);
 
-    channel.fedSinceStart = false;
-    channel.fedLastBlock = true;
+    channel.silenceToFeed = 0;
+    channel.framesToMute = 0;
+    channel.fadeInToGo = 0;
+    channel.playing = false;
+    channel.outOfStep = false;
+    return delay;
 }
 
 void BungeePitchShifter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numFrames = buffer.getNumSamples();
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) channels.size());
-    jassert (numFrames <= maximumBlockSize);
+    jassert (numFrames <= layout.maximumBlockSize);
 
-    if (maximumBlockSize <= 0)
+    if (layout.maximumBlockSize <= 0)
         return;
 
     // Silence until an engine built in the background is in place.
-    if (channels.empty() && ! takeBuiltEngine())
+    if (! ensureEngine())
     {
         buffer.clear();
         return;
     }
 
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) channels.size());
+
     for (int c = 0; c < (int) channels.size(); ++c)
     {
         auto& channel = *channels[(size_t) c];
 
-        if (c >= numChannels)
+        if (c < numChannels)
         {
-            channel.fedLastBlock = false;
+            playChannel (channel, buffer.getWritePointer (c), numFrames);
             continue;
         }
 
-        // A channel left out of earlier blocks would replay stale audio out of step.
-        if (! channel.fedLastBlock && channel.fedSinceStart)
-            startStream (channel);
-
-        auto* samples = buffer.getWritePointer (c);
-
-        // Blocks longer than announced are taken in announced-size pieces.
-        for (int start = 0; start < numFrames; start += maximumBlockSize)
-        {
-            const auto pieceFrames = juce::jmin (maximumBlockSize, numFrames - start);
-            const auto availableBefore = channel.available;
-            feed (channel, samples + start, pieceFrames);
-            writeBlock (channel, samples + start, pieceFrames, availableBefore);
-        }
-
-        channel.fedSinceStart = true;
-        channel.fedLastBlock = true;
+        // Left out while the others play (a stereo input switched to mono): it
+        // rests at once, as emptying it would cost as much as playing it, and
+        // starts a stream of its own when it is back.
+        stopChannel (channel);
+        channel.outOfStep = true;
     }
 }
 
-void BungeePitchShifter::feed (Channel& channel, const float* input, int numFrames) noexcept
+void BungeePitchShifter::playChannel (Channel& channel, float* samples, int numFrames) noexcept
+{
+    if (! channel.playing)
+        resumeChannel (channel);
+
+    // Blocks longer than announced are taken in announced-size pieces.
+    for (int start = 0; start < numFrames; start += layout.maximumBlockSize)
+    {
+        const auto pieceFrames = juce::jmin (layout.maximumBlockSize, numFrames - start);
+        const auto availableBefore = channel.available;
+        feed (channel, samples + start, pieceFrames, layout, discardScratch);
+        writeBlock (channel, samples + start, pieceFrames, availableBefore);
+        muteEarlierAudio (channel, samples + start, pieceFrames);
+    }
+}
+
+void BungeePitchShifter::resumeChannel (Channel& channel) noexcept
+{
+    // Empty, its engine's reset clears little and its queue needs zeros only
+    // for the delay: a fresh stream costs a few tens of microseconds.
+    if (channel.outOfStep)
+        startStream (channel, layout, discardScratch);
+
+    // Whatever of the earlier audio the channel still holds comes out within
+    // the silence it is still owed: those frames are handed out as zeros.
+    channel.framesToMute = channel.silenceToFeed;
+    channel.fadeInToGo = channel.framesToMute > 0 ? fadeInFrames : 0;
+    channel.silenceToFeed = 0;
+    channel.playing = true;
+}
+
+void BungeePitchShifter::stopChannel (Channel& channel) noexcept
+{
+    if (! channel.playing)
+        return;
+
+    channel.playing = false;
+    channel.silenceToFeed = drainFrames;
+    channel.framesToMute = 0;
+    channel.fadeInToGo = 0;
+}
+
+void BungeePitchShifter::drainChannel (Channel& channel, int numFrames) noexcept
+{
+    stopChannel (channel);
+
+    // As much silence per block as a playing channel gets input: the cost of
+    // emptying the engine is spread like that of playing.
+    const auto frames = juce::jmin (numFrames, channel.silenceToFeed);
+    for (int start = 0; start < frames; start += layout.maximumBlockSize)
+    {
+        const auto pieceFrames = juce::jmin (layout.maximumBlockSize, frames - start);
+        feedSilence (channel, pieceFrames, layout, discardScratch);
+        dropFrames (channel, juce::jmin (pieceFrames, channel.available));
+    }
+    channel.silenceToFeed -= frames;
+}
+
+void BungeePitchShifter::feedSilence (Channel& channel, int numFrames, const StreamLayout& streamLayout,
+                                      std::vector<float>& scratch) noexcept
+{
+    for (int done = 0; done < numFrames; done += engineChunkFrames)
+    {
+        const float* chunk = silentChunk;
+        channel.stretcher->process (&chunk, (size_t) juce::jmin (engineChunkFrames, numFrames - done), false);
+        collectOutput (channel, streamLayout, scratch);
+    }
+}
+
+void BungeePitchShifter::feed (Channel& channel, const float* input, int numFrames, const StreamLayout& streamLayout,
+                               std::vector<float>& scratch) noexcept
 {
     // Small chunks keep the engine's output close behind its input whatever the block size.
     for (int done = 0; done < numFrames; done += engineChunkFrames)
     {
         const float* chunk = input + done;
         channel.stretcher->process (&chunk, (size_t) juce::jmin (engineChunkFrames, numFrames - done), false);
-        collectOutput (channel);
+        collectOutput (channel, streamLayout, scratch);
     }
 }
 
-void BungeePitchShifter::collectOutput (Channel& channel) noexcept
+void BungeePitchShifter::collectOutput (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept
 {
     auto& stretcher = *channel.stretcher;
+    const auto capacity = streamLayout.queueCapacity;
 
     for (auto ready = stretcher.available(); ready > 0; ready = stretcher.available())
     {
@@ -367,19 +488,19 @@ void BungeePitchShifter::collectOutput (Channel& channel) noexcept
 
         if (channel.framesToDiscard > 0)
         {
-            float* destination = discardScratch.data();
-            const auto wanted = juce::jmin (ready, channel.framesToDiscard, (int) discardScratch.size());
+            float* destination = scratch.data();
+            const auto wanted = juce::jmin (ready, channel.framesToDiscard, (int) scratch.size());
             got = stretcher.retrieve (&destination, (size_t) wanted);
             channel.framesToDiscard -= (int) got;
         }
         else
         {
-            const auto free = queueCapacity - channel.available;
+            const auto free = capacity - channel.available;
             if (free <= 0)
                 return; // the rest waits inside the engine
 
-            const auto writeIndex = (channel.readIndex + channel.available) % queueCapacity;
-            const auto contiguous = juce::jmin (free, queueCapacity - writeIndex);
+            const auto writeIndex = (channel.readIndex + channel.available) % capacity;
+            const auto contiguous = juce::jmin (free, capacity - writeIndex);
             float* destination = channel.queue.data() + writeIndex;
             got = stretcher.retrieve (&destination, (size_t) juce::jmin (ready, contiguous));
             channel.available += (int) got;
@@ -392,12 +513,27 @@ void BungeePitchShifter::collectOutput (Channel& channel) noexcept
 
 void BungeePitchShifter::popFrames (Channel& channel, float* destination, int numFrames) noexcept
 {
-    const auto firstPart = juce::jmin (numFrames, queueCapacity - channel.readIndex);
+    const auto capacity = layout.queueCapacity;
+    const auto firstPart = juce::jmin (numFrames, capacity - channel.readIndex);
     std::copy_n (channel.queue.data() + channel.readIndex, firstPart, destination);
     std::copy_n (channel.queue.data(), numFrames - firstPart, destination + firstPart);
+    dropFrames (channel, numFrames);
+}
 
-    channel.readIndex = (channel.readIndex + numFrames) % queueCapacity;
+void BungeePitchShifter::dropFrames (Channel& channel, int numFrames) noexcept
+{
+    channel.readIndex = (channel.readIndex + numFrames) % layout.queueCapacity;
     channel.available -= numFrames;
+}
+
+void BungeePitchShifter::muteEarlierAudio (Channel& channel, float* block, int numFrames) noexcept
+{
+    const auto muted = juce::jmin (numFrames, channel.framesToMute);
+    std::fill_n (block, muted, 0.0f);
+    channel.framesToMute -= muted;
+
+    for (int i = muted; i < numFrames && channel.fadeInToGo > 0; ++i, --channel.fadeInToGo)
+        block[i] *= 1.0f - (float) channel.fadeInToGo / (float) fadeInFrames;
 }
 
 void BungeePitchShifter::writeBlock (Channel& channel, float* block, int numFrames, int availableBefore) noexcept

@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,19 @@ namespace RubberBand { class RubberBandStretcher; }
     in zeros, so the shifted signal follows without gaps whatever the block size.
     Should the engine ever fall behind, the frames it has are placed at the end
     of the block, leaving zeros before them. A pitch change takes effect at the
-    engine's next analysis step and does not restart the stream; prepare() and
-    restart() do.
+    engine's next analysis step and does not restart the stream; prepare() does.
+
+    The audio thread neither waits for a build nor resets a playing engine or
+    clears its whole queue. When the transposer is switched off (idle()), its
+    channels are given silence, at the cost of playing, until nothing of what
+    they played is left in the engines or queues; then they rest. Switched on
+    again they carry on where they were, in step. Switched on before they were
+    empty (restart()), what is left of the earlier audio is handed out as
+    zeros and the new audio fades in after it, so audio queued before a pause
+    is never replayed. A channel left out of the blocks while another plays (a
+    stereo input switched to mono) rests at once and starts a fresh stream
+    when it is back: its engine's reset and the delay's zeros cost tens of
+    microseconds.
 
     Nothing is allocated after prepare(), also not on a pitch change: the
     engine (Rubber Band's finer engine, R3, with its short window) builds its
@@ -32,8 +44,11 @@ namespace RubberBand { class RubberBandStretcher; }
 
     The engine takes about 4 MB and 70 ms per channel to build. prepare()
     builds it at once; prepareWithoutEngine() leaves that until the shifter
-    is first used and then has it built on the process's background build
-    thread, the shifter giving silence until it is ready (about 0.1 s). */
+    is first used and then has it built, stream started, on the process's
+    background build thread, the shifter giving silence until it is ready
+    (about 0.1 s). Rendering offline (setRendersOffline), where blocking is
+    allowed, the block that first needs the engine builds it there and then
+    (or waits for the build under way), so an export sounds as playback does. */
 class BungeePitchShifter : public juce::dsp::ProcessorBase
 {
 public:
@@ -71,8 +86,18 @@ public:
     static constexpr int largestShiftSemitones = 12;
     float getPitch() const noexcept { return pitchRatio; }
 
-    /** Starts a new stream (silence, then the shifted input) without allocating. */
+    /** Drops what the shifter holds of the audio before a pause: its rest is
+        handed out as zeros, then the new input follows. Neither allocates,
+        clears nor resets anything. */
     void restart() noexcept;
+
+    /** A block in which the shifter is not used: channels still holding audio
+        are given numFrames of silence, the output dropped. */
+    void idle (int numFrames) noexcept;
+
+    /** Offline, a missing engine is built on the calling thread when it is
+        needed (blocking); in real time it never is. */
+    void setRendersOffline (bool offline) noexcept { rendersOffline = offline; }
 
     /** How far the output lags the input in the current stream, in samples. */
     int getDelaySamples() const noexcept { return streamDelay; }
@@ -85,29 +110,48 @@ private:
     class EngineBuild;
     using Channels = std::vector<std::unique_ptr<Channel>>;
 
+    struct StreamLayout
+    {
+        int queueCapacity = 0;
+        int maximumBlockSize = 0;
+    };
+
     void prepareQueues (const juce::dsp::ProcessSpec& spec);
-    void buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio) const;
+    void buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio,
+                      std::vector<float>& scratch) const;
     void stopBackgroundBuild();
+    bool ensureEngine() noexcept;
     bool takeBuiltEngine() noexcept;
-    void startStream (Channel& channel) noexcept;
+    void buildEngineHere() noexcept;
+    static int startStream (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept;
     static void visitEveryRatio (Channel& channel, const std::vector<float>& input, double initialRatio,
                                  std::vector<float>& scratch) noexcept;
     static void runAndDiscard (Channel& channel, const float* input, int numFrames, std::vector<float>& scratch) noexcept;
-    void feed (Channel& channel, const float* input, int numFrames) noexcept;
-    void collectOutput (Channel& channel) noexcept;
+    static void feed (Channel& channel, const float* input, int numFrames, const StreamLayout& streamLayout,
+                      std::vector<float>& scratch) noexcept;
+    static void collectOutput (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept;
+    void playChannel (Channel& channel, float* samples, int numFrames) noexcept;
+    void resumeChannel (Channel& channel) noexcept;
+    void stopChannel (Channel& channel) noexcept;
+    void drainChannel (Channel& channel, int numFrames) noexcept;
+    static void feedSilence (Channel& channel, int numFrames, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept;
+    void muteEarlierAudio (Channel& channel, float* block, int numFrames) noexcept;
     void writeBlock (Channel& channel, float* block, int numFrames, int availableBefore) noexcept;
     void popFrames (Channel& channel, float* destination, int numFrames) noexcept;
-    int computeStreamDelay (const Channel& channel) const noexcept;
+    void dropFrames (Channel& channel, int numFrames) noexcept;
+    static int computeStreamDelay (const Channel& channel) noexcept;
+    static int computeDrainFrames (const Channel& channel, const StreamLayout& streamLayout) noexcept;
 
     Channels channels;
     std::unique_ptr<EngineBuild> backgroundBuild;
     std::shared_ptr<BackgroundBuildThread> buildThread;
-    std::vector<float> silence;
     std::vector<float> discardScratch;
-    int maximumBlockSize = 0;
-    int queueCapacity = 0;
+    StreamLayout layout;
     int streamDelay = 0;
+    int drainFrames = 0;
     float pitchRatio = 1.0f;
+    std::atomic<float> ratioForBuild { 1.0f };
+    bool rendersOffline = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BungeePitchShifter)
 };

@@ -119,8 +119,13 @@ void InOutStage::applyInputGain (juce::AudioBuffer<float>& buffer) noexcept
 
 void InOutStage::runTransposerIfActive (juce::AudioBuffer<float>& buffer) noexcept
 {
+    // Rendering offline, the pitch engine is built in the block that first needs it.
+    transposer.pitchShifter.setRendersOffline (parameters->processor.isNonRealtime());
+
     if (transposeSemitones != 0)
         transposer.processBlock (buffer);
+    else
+        transposer.idle (buffer.getNumSamples());
 }
 
 void InOutStage::runGateDetectionIfEnabled (juce::AudioBuffer<float>& buffer) noexcept

@@ -38,6 +38,11 @@ void Transposer::restartStream() noexcept
     pitchShifter.restart();
 }
 
+void Transposer::idle (int numFrames) noexcept
+{
+    pitchShifter.idle (numFrames);
+}
+
 float Transposer::ratioForSemitones (int semitones) noexcept
 {
     return BungeePitchShifter::ratioForSemitones (semitones);

@@ -6,7 +6,7 @@
 /** Shifts the input by whole semitones before the amp: the pitch shifter, then
     two high-pass filters that remove the low rumble shifting can add. The input
     stage prepares the parts; the chain runs them only while the transpose is
-    not 0. */
+    not 0, and lets the shifter empty itself in the blocks after. */
 class Transposer : public juce::dsp::ProcessorBase
 {
 public:
@@ -25,8 +25,12 @@ public:
     /** The full transposer in a block: pitch shifter, first high-pass, second high-pass. */
     void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Starts a fresh stream, so audio queued before a pause is not replayed. */
+    /** Drops the audio queued before a pause, so that it is not replayed. */
     void restartStream() noexcept;
+
+    /** A block the transposer sits out: the pitch shifter empties itself of
+        what it played, at most at the pace it plays. */
+    void idle (int numFrames) noexcept;
 
     /** 2^(semitones / 12), in single precision. */
     static float ratioForSemitones (int semitones) noexcept;

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "AutomationDuration.h"
 #include "PreampNetworkKernel.h"
 
 #include <fstream>
@@ -50,6 +51,7 @@ namespace
 int main (int argc, char** argv)
 {
     addMachineContext();
+    AutomationDuration::takeFromArguments (argc, argv);
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

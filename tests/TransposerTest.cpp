@@ -5,6 +5,7 @@
 #include "StageTestSupport.h"
 #include "support/AllocationCounter.h"
 
+#include <array>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -413,5 +414,151 @@ TEST (Transposer, OffAtPreparationItsEngineIsBuiltInTheBackgroundWhenSwitchedOnW
         const auto expected = 220.0 * std::pow (2.0, semitones / 12.0);
         const auto measured = zeroCrossingFrequency (output, output.size() / 2 + output.size() / 4, output.size(), sampleRate);
         EXPECT_NEAR (1200.0 * std::log2 (measured / expected), 0.0, 5.0);
+    }
+}
+
+namespace
+{
+    /** How a channel of the shifter pauses: the transposer switched off (the
+        shifter sits out blocks, then restarts), or the channel left out of the
+        blocks (a stereo input switched to mono and back). */
+    enum class Pause { transposerOff, channelLeftOut };
+
+    struct PauseCase
+    {
+        Pause pause;
+        int pauseBlocks;
+        int semitonesBefore;
+        int semitonesAfter;
+    };
+
+    constexpr double pauseRate = 48000.0;
+    constexpr int pauseBlockSize = 128;
+    constexpr int secondInBlocks = (int) pauseRate / pauseBlockSize;
+
+    /** Plays stereo blocks through a shifter, silent or a tone, collecting both channels. */
+    struct StereoRun
+    {
+        BungeePitchShifter& shifter;
+        std::vector<float> output[2];
+        juce::int64 position = 0;
+        juce::AudioBuffer<float> stereo { 2, pauseBlockSize };
+
+        void play (int numBlocks, bool tone)
+        {
+            for (int block = 0; block < numBlocks; ++block, position += pauseBlockSize)
+            {
+                stereo.clear();
+                if (tone)
+                    TestSignals::fillSine (stereo, toneHz, pauseRate, toneAmplitude, position);
+                shifter.process (stereo);
+                for (int c = 0; c < 2; ++c)
+                    output[c].insert (output[c].end(), stereo.getReadPointer (c), stereo.getReadPointer (c) + pauseBlockSize);
+            }
+        }
+
+        void clear() { output[0].clear(); output[1].clear(); }
+    };
+
+    int onsetOf (const std::vector<float>& signal, size_t from)
+    {
+        for (auto i = from; i < signal.size(); ++i)
+            if (std::abs (signal[i]) > 0.01f)
+                return (int) (i - from);
+        return -1;
+    }
+
+    /** Where a note played after a second of silence starts in a fresh stream at this shift. */
+    int freshOnset (int semitones)
+    {
+        BungeePitchShifter shifter;
+        shifter.setPitch (Transposer::ratioForSemitones (semitones));
+        shifter.prepare ({ pauseRate, (juce::uint32) pauseBlockSize, 2 });
+        StereoRun run { shifter };
+        run.play (secondInBlocks, false);
+        const auto noteStart = run.output[0].size();
+        run.play (secondInBlocks, true);
+        return onsetOf (run.output[0], noteStart);
+    }
+
+    /** The RMS of a - b relative to that of a: small only when the two run in step. */
+    double differenceRatio (const std::vector<float>& a, const std::vector<float>& b, size_t begin, size_t end)
+    {
+        double difference = 0.0, level = 0.0;
+        for (auto i = begin; i < end; ++i)
+        {
+            difference += (double) (a[i] - b[i]) * (a[i] - b[i]);
+            level += (double) a[i] * a[i];
+        }
+        return std::sqrt (difference / level);
+    }
+}
+
+TEST (Transposer, PausedAndPlayingAgainItReplaysNothingAndKeepsItsDelayOnBothChannels)
+{
+    // A pause no longer restarts the pitch engine: a stopped channel is given
+    // silence until it holds nothing of what it played, and then carries on.
+    std::vector<PauseCase> cases;
+    for (auto pause : { Pause::transposerOff, Pause::channelLeftOut })
+        for (int pauseBlocks : { 2, secondInBlocks })
+            for (auto shifts : { std::pair<int, int> { 12, -12 }, { -12, 7 }, { 5, 5 } })
+                cases.push_back ({ pause, pauseBlocks, shifts.first, shifts.second });
+
+    for (const auto& c : cases)
+    {
+        const auto label = ::testing::Message() << (c.pause == Pause::transposerOff ? "transposer off" : "channel left out")
+                                                << " for " << c.pauseBlocks << " blocks, " << c.semitonesBefore << " st then "
+                                                << c.semitonesAfter << " st";
+        BungeePitchShifter shifter;
+        shifter.setPitch (Transposer::ratioForSemitones (c.semitonesBefore));
+        shifter.prepare ({ pauseRate, (juce::uint32) pauseBlockSize, 2 });
+        StereoRun run { shifter };
+
+        // A loud tone fills the engines and queues; then the pause, and the new shift.
+        run.play (secondInBlocks, true);
+        juce::AudioBuffer<float> mono (1, pauseBlockSize);
+        for (int block = 0; block < c.pauseBlocks; ++block, run.position += pauseBlockSize)
+        {
+            if (c.pause == Pause::transposerOff)
+            {
+                shifter.idle (pauseBlockSize);
+                continue;
+            }
+
+            TestSignals::fillSine (mono, toneHz, pauseRate, toneAmplitude, run.position);
+            shifter.process (mono);
+        }
+        shifter.setPitch (Transposer::ratioForSemitones (c.semitonesAfter));
+        if (c.pause == Pause::transposerOff)
+            shifter.restart();
+
+        // Played again while the player is silent: nothing of the old tone on
+        // either channel (a channel that played on ends its note first).
+        run.clear();
+        run.play (secondInBlocks, false);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto playedOn = c.pause == Pause::channelLeftOut && ch == 0;
+            auto loudest = 0.0f;
+            for (auto i = playedOn ? (size_t) (0.25 * pauseRate) : 0; i < run.output[ch].size(); ++i)
+                loudest = std::max (loudest, std::abs (run.output[ch][i]));
+            EXPECT_LT (loudest, 1.0e-4f) << label << ", channel " << ch;
+        }
+
+        // Then a note: where a fresh stream at the new shift has it, and the channels in step.
+        const auto noteStart = run.output[0].size();
+        run.play (secondInBlocks, true);
+        const auto expectedOnset = freshOnset (c.semitonesAfter);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (onsetOf (run.output[ch], noteStart), expectedOnset, 0.005 * pauseRate) << label << ", channel " << ch;
+
+        // Channels that paused together play in step. One that rested while
+        // the other played on starts a fresh stream, whose timing differs from
+        // the other's by a fraction of an analysis step, as it always did.
+        if (c.pause == Pause::transposerOff)
+        {
+            const auto settled = noteStart + (size_t) (0.5 * pauseRate);
+            EXPECT_LT (differenceRatio (run.output[0], run.output[1], settled, settled + 4800), 0.15) << label;
+        }
     }
 }
