@@ -21,27 +21,41 @@ namespace
         return sum;
     }
 
-    /** Two dot products of `count` taps over the same inputs, with eight
-        partial sums each so the additions do not form one long chain. */
-    void dotTwo (const float* first, const float* second, const float* inputs, int count, float& a, float& b) noexcept
+    constexpr int vectorLength = 8;
+
+#if defined(__GNUC__)
+    /** Four floats in the target's vector registers (SSE2 on any x86-64, NEON on ARM). */
+    typedef float Lanes __attribute__ ((vector_size (16)));
+
+    inline Lanes loadLanes (const float* p) noexcept
     {
-        constexpr int lanes = 8;
-        float sumsA[lanes] {}, sumsB[lanes] {};
-        int i = 0;
-        for (; i + lanes <= count; i += lanes)
-            for (int k = 0; k < lanes; ++k)
-            {
-                sumsA[k] += first[i + k] * inputs[i + k];
-                sumsB[k] += second[i + k] * inputs[i + k];
-            }
-        for (; i < count; ++i)
-        {
-            sumsA[0] += first[i] * inputs[i];
-            sumsB[0] += second[i] * inputs[i];
-        }
-        a = ((sumsA[0] + sumsA[1]) + (sumsA[2] + sumsA[3])) + ((sumsA[4] + sumsA[5]) + (sumsA[6] + sumsA[7]));
-        b = ((sumsB[0] + sumsB[1]) + (sumsB[2] + sumsB[3])) + ((sumsB[4] + sumsB[5]) + (sumsB[6] + sumsB[7]));
+        Lanes v;
+        __builtin_memcpy (&v, p, sizeof (v));
+        return v;
     }
+
+    /** The dot product of `count` (a multiple of vectorLength) taps and inputs. */
+    inline float dot (const float* taps, const float* inputs, int count) noexcept
+    {
+        Lanes first {}, second {};
+        for (int i = 0; i < count; i += vectorLength)
+        {
+            first += loadLanes (taps + i) * loadLanes (inputs + i);
+            second += loadLanes (taps + i + 4) * loadLanes (inputs + i + 4);
+        }
+        const auto sum = first + second;
+        return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    }
+#else
+    inline float dot (const float* taps, const float* inputs, int count) noexcept
+    {
+        float sums[vectorLength] {};
+        for (int i = 0; i < count; i += vectorLength)
+            for (int k = 0; k < vectorLength; ++k)
+                sums[k] += taps[i + k] * inputs[i + k];
+        return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+    }
+#endif
 }
 
 double FractionalResampler::kernel (double u, double cutoff, double halfWidth, double kaiserBeta) noexcept
@@ -61,26 +75,34 @@ void FractionalResampler::prepare (const Design& newDesign, int maxInputPerPush)
     design = newDesign;
     halfTaps = std::max (1, static_cast<int> (std::ceil (design.halfWidth)));
     numTaps = 2 * halfTaps;
+    rowLength = (numTaps + vectorLength - 1) / vectorLength * vectorLength;
 
-    // Row p holds the taps for an output p / phasesPerSample of an input
-    // sample after the input it is centred on; each row sums to exactly 1, so
-    // a steady level passes unchanged whatever the phase.
-    phases.assign (static_cast<size_t> ((phasesPerSample + 1) * numTaps), 0.0f);
-    for (int p = 0; p <= phasesPerSample; ++p)
+    // Row r holds the taps for an output r / numRows of an input sample
+    // after the input it is centred on; each row sums to exactly 1, so a
+    // steady level passes unchanged whatever the phase.
+    exactPhases = design.inputTicks <= maxExactPhases;
+    const auto numRows = exactPhases ? static_cast<int> (design.inputTicks) : phasesPerSample + 1;
+    const auto rowsPerSample = exactPhases ? static_cast<double> (design.inputTicks) : static_cast<double> (phasesPerSample);
+    rows.assign (static_cast<size_t> (numRows * rowLength), 0.0f);
+    for (int r = 0; r < numRows; ++r)
     {
         std::vector<double> row (static_cast<size_t> (numTaps));
         double sum = 0.0;
         for (int j = 0; j < numTaps; ++j)
         {
-            const auto u = double (halfTaps - 1 - j) + double (p) / phasesPerSample;
+            const auto u = double (halfTaps - 1 - j) + double (r) / rowsPerSample;
             row[(size_t) j] = kernel (u, design.cutoff, design.halfWidth, design.kaiserBeta);
             sum += row[(size_t) j];
         }
         for (int j = 0; j < numTaps; ++j)
-            phases[(size_t) (p * numTaps + j)] = static_cast<float> (row[(size_t) j] / sum);
+            rows[(size_t) (r * rowLength + j)] = static_cast<float> (row[(size_t) j] / sum);
     }
 
-    history.assign (static_cast<size_t> (design.leadingZeros + numTaps + std::max (1, maxInputPerPush) + 1), 0.0f);
+    centreStep = design.outputTicks / design.inputTicks;
+    remainderStep = design.outputTicks % design.inputTicks;
+
+    // Room for the padding taps to read past the newest input (times zero).
+    history.assign (static_cast<size_t> (design.leadingZeros + numTaps + std::max (1, maxInputPerPush) + 1 + vectorLength + rowLength), 0.0f);
     reset();
 }
 
@@ -90,17 +112,21 @@ void FractionalResampler::reset() noexcept
     historyStart = 0;
     historyLength = design.leadingZeros;
     nextOutputTick = design.firstOutputTick;
+    nextCentre = nextOutputTick / design.inputTicks;
+    nextRemainder = nextOutputTick % design.inputTicks;
 }
 
 void FractionalResampler::makeRoom (int incoming) noexcept
 {
-    const auto capacity = static_cast<int> (history.size());
-    if (historyLength + incoming <= capacity)
+    if (historyLength + incoming <= capacity())
         return;
 
-    const auto firstNeeded = nextOutputTick / design.inputTicks - halfTaps + 1;
+    const auto firstNeeded = nextCentre - halfTaps + 1;
     const auto drop = static_cast<int> (std::clamp<std::int64_t> (firstNeeded - historyStart, 0, historyLength));
     std::memmove (history.data(), history.data() + drop, sizeof (float) * static_cast<size_t> (historyLength - drop));
+
+    // What the padding taps read past the newest input must be plain zeros.
+    std::fill (history.begin() + (historyLength - drop), history.begin() + historyLength, 0.0f);
     historyStart += drop;
     historyLength -= drop;
 }
@@ -108,7 +134,7 @@ void FractionalResampler::makeRoom (int incoming) noexcept
 void FractionalResampler::push (const float* input, int numSamples) noexcept
 {
     makeRoom (numSamples);
-    const auto count = std::min (numSamples, static_cast<int> (history.size()) - historyLength);
+    const auto count = std::min (numSamples, capacity() - historyLength);
     std::copy (input, input + count, history.begin() + historyLength);
     historyLength += count;
 }
@@ -127,8 +153,8 @@ int FractionalResampler::pull (float* output, int maxSamples) noexcept
     const auto count = std::min (maxSamples, numReady());
     for (int i = 0; i < count; ++i)
     {
-        output[i] = outputAt (nextOutputTick);
-        nextOutputTick += design.outputTicks;
+        output[i] = nextOutput();
+        advance();
     }
     return count;
 }
@@ -136,23 +162,34 @@ int FractionalResampler::pull (float* output, int maxSamples) noexcept
 int FractionalResampler::skip (int maxSamples) noexcept
 {
     const auto count = std::min (maxSamples, numReady());
-    nextOutputTick += count * design.outputTicks;
+    for (int i = 0; i < count; ++i)
+        advance();
     return count;
 }
 
-float FractionalResampler::outputAt (std::int64_t tick) const noexcept
+void FractionalResampler::advance() noexcept
 {
-    const auto centre = tick / design.inputTicks;
-    const auto remainder = tick % design.inputTicks;
-    const auto firstTap = centre - halfTaps + 1;
+    nextOutputTick += design.outputTicks;
+    nextCentre += centreStep;
+    nextRemainder += remainderStep;
+    if (nextRemainder >= design.inputTicks)
+    {
+        nextRemainder -= design.inputTicks;
+        ++nextCentre;
+    }
+}
 
-    const auto scaled = remainder * phasesPerSample;
-    const auto phase = static_cast<int> (scaled / design.inputTicks);
+float FractionalResampler::nextOutput() const noexcept
+{
+    const auto* inputs = history.data() + (nextCentre - halfTaps + 1 - historyStart);
+    if (exactPhases)
+        return dot (rows.data() + nextRemainder * rowLength, inputs, rowLength);
+
+    const auto scaled = nextRemainder * phasesPerSample;
+    const auto phase = scaled / design.inputTicks;
     const auto fraction = static_cast<float> (double (scaled % design.inputTicks) / double (design.inputTicks));
-
-    const auto* inputs = history.data() + (firstTap - historyStart);
-    const auto* row = phases.data() + phase * numTaps;
-    float atPhase = 0.0f, atNextPhase = 0.0f;
-    dotTwo (row, row + numTaps, inputs, numTaps, atPhase, atNextPhase);
+    const auto* row = rows.data() + phase * rowLength;
+    const auto atPhase = dot (row, inputs, rowLength);
+    const auto atNextPhase = dot (row + rowLength, inputs, rowLength);
     return atPhase + fraction * (atNextPhase - atPhase);
 }

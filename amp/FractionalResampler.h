@@ -11,9 +11,11 @@
     (with rates of whole hertz, ticks of 1 / (inputRate * outputRate / gcd)
     second make both steps whole numbers), so the two sides never drift apart
     however long the stream runs. Each output is the windowed sinc centred on
-    its position over the inputs around it: taps from a table of phases, 256
-    per input sample, interpolated linearly between the two nearest (the
-    interpolation's error is below -95 dB of the signal).
+    its position over the inputs around it. Where an input sample holds at
+    most maxExactPhases tick positions (every common pair of rates), each
+    position has its own row of taps; otherwise taps come from 256 rows per
+    input sample, interpolated linearly between the two nearest (an error
+    below -95 dB of the signal).
 
     The history starts with `leadingZeros` zero inputs, as if the stream had
     been silent before, so that the first outputs can reach back.
@@ -35,6 +37,7 @@ public:
     };
 
     static constexpr int phasesPerSample = 256;
+    static constexpr std::int64_t maxExactPhases = 4096;
 
     /** Builds the phase table and a history for up to maxInputPerPush new inputs at a time. */
     void prepare (const Design& design, int maxInputPerPush);
@@ -64,14 +67,25 @@ public:
 private:
     /** Drops the inputs no future output reads, to make room for `incoming` more. */
     void makeRoom (int incoming) noexcept;
-    float outputAt (std::int64_t tick) const noexcept;
+    float nextOutput() const noexcept;
+
+    /** The inputs the history holds; past them, room for the padding taps. */
+    int capacity() const noexcept { return static_cast<int> (history.size()) - rowLength; }
+    void advance() noexcept;
 
     Design design;
     int numTaps = 0;
     int halfTaps = 0;
-    std::vector<float> phases; // (phasesPerSample + 1) rows of numTaps
+    int rowLength = 0;   // numTaps rounded up to whole vectors, the rest zeros
+    bool exactPhases = false;
+    std::vector<float> rows; // a row of taps per phase
     std::vector<float> history;
     std::int64_t historyStart = 0; // input index of history[0]
     int historyLength = 0;
+
+    // The next output's tick, and the input it is centred after with the ticks past it.
     std::int64_t nextOutputTick = 0;
+    std::int64_t nextCentre = 0;
+    std::int64_t nextRemainder = 0;
+    std::int64_t centreStep = 0, remainderStep = 0;
 };

@@ -28,9 +28,11 @@ void KestrovanStage::prepareStage (const juce::dsp::ProcessSpec& spec)
 
     // The dry signal keeps in step with the preamp's delay (none at 44.1 kHz).
     const auto latency = distortion.getLatencySamples();
-    dryDelay.prepare (spec);
-    dryDelay.setMaximumDelayInSamples (latency + 1);
-    dryDelay.setDelay ((float) latency);
+    const auto recentLength = latency == 0 ? 1 : std::max (latency + 1, juce::roundToInt (warmUpSeconds * spec.sampleRate));
+    recentInput.setSize (2, recentLength);
+    recentInput.clear();
+    recentInputEnd = 0;
+    warmUpBlock.setSize (2, recentLength);
     delayedDry.setSize (2, (int) spec.maximumBlockSize);
 
     prepareEqualisation (spec);
@@ -108,7 +110,8 @@ void KestrovanStage::updateParametersIfChanged()
 
 void KestrovanStage::reset()
 {
-    dryDelay.reset();
+    recentInput.clear();
+    recentInputEnd = 0;
     distortion.reset();
     eqConvolution.reset();
     toneStack.reset();
@@ -118,6 +121,23 @@ void KestrovanStage::startFresh() noexcept
 {
     distortion.reset();
     toneStack.reset();
+    if (getLatencySamples() > 0)
+        warmUpOnRecentInput();
+}
+
+void KestrovanStage::warmUpOnRecentInput() noexcept
+{
+    const auto length = recentInput.getNumSamples();
+    const auto older = length - recentInputEnd;
+    for (int channel = 0; channel < recentInput.getNumChannels(); ++channel)
+    {
+        warmUpBlock.copyFrom (channel, 0, recentInput, channel, recentInputEnd, older);
+        warmUpBlock.copyFrom (channel, older, recentInput, channel, 0, recentInputEnd);
+    }
+
+    distortion.process (warmUpBlock);
+    juce::dsp::AudioBlock<float> block (warmUpBlock);
+    toneStack.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void KestrovanStage::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -148,16 +168,26 @@ void KestrovanStage::bypass (juce::AudioBuffer<float>& buffer) noexcept
 void KestrovanStage::feedDryDelay (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& delayed) noexcept
 {
     const auto numChannels = juce::jmin (input.getNumChannels(), delayed.getNumChannels(), 2);
-    for (int channel = 0; channel < numChannels; ++channel)
+    const auto length = recentInput.getNumSamples();
+    const auto latency = getLatencySamples();
+    auto end = recentInputEnd;
+    for (int channel = 0; channel < recentInput.getNumChannels(); ++channel)
     {
-        const auto* in = input.getReadPointer (channel);
-        auto* out = delayed.getWritePointer (channel);
+        // A channel the block lacks is kept as silence.
+        const auto* in = channel < numChannels ? input.getReadPointer (channel) : nullptr;
+        auto* out = channel < numChannels ? delayed.getWritePointer (channel) : nullptr;
+        auto* ring = recentInput.getWritePointer (channel);
+        end = recentInputEnd;
         for (int i = 0; i < input.getNumSamples(); ++i)
         {
-            dryDelay.pushSample (channel, in[i]);
-            out[i] = dryDelay.popSample (channel);
+            ring[end] = in != nullptr ? in[i] : 0.0f;
+            const auto from = end >= latency ? end - latency : end - latency + length;
+            if (out != nullptr)
+                out[i] = ring[from];
+            end = end + 1 == length ? 0 : end + 1;
         }
     }
+    recentInputEnd = end;
 }
 
 void KestrovanStage::processEqualisation (juce::AudioBuffer<float>& buffer) noexcept

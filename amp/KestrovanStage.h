@@ -63,9 +63,20 @@ private:
     void prepareEqualisation (const juce::dsp::ProcessSpec& spec);
     void selectModel (bool loadBoth);
 
+    /** Keeps the block in the ring of recent input and writes it delayed by the preamp's latency. */
     void feedDryDelay (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& delayed) noexcept;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+    /** Where the preamp converts rates, a fresh start runs it over the recent
+        input first (unheard), so that its converters and networks start on
+        the signal instead of ringing in from silence. */
+    void warmUpOnRecentInput() noexcept;
+
+    static constexpr double warmUpSeconds = 0.02;
+
+    // The last warmUpSeconds of the stage's input, fed whether the preamp runs
+    // or not (only where the preamp has a delay), and its copy in order.
+    juce::AudioBuffer<float> recentInput, warmUpBlock;
+    int recentInputEnd = 0;
     juce::AudioBuffer<float> delayedDry;
 
     std::atomic<float>* stompOn = nullptr;

@@ -17,7 +17,8 @@
 namespace
 {
     constexpr double pi = juce::MathConstants<double>::pi;
-    const double hostRates[] = { 22050.0, 32000.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    // 47999 Hz has more phases than the exact table holds: its taps are interpolated.
+    const double hostRates[] = { 22050.0, 32000.0, 47999.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 
     using ModelSide = std::function<void (float* samples, int numSamples, long long firstModelSample)>;
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "Processor.h"
 #include "VontraNNDistortionFullGain.h"
 
 #include <cmath>
 #include <complex>
 #include <iostream>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -173,4 +175,52 @@ TEST (PreampAtEveryRate, EveryModelAndGainKeepsTheLevelAndBandsOf44100Hz)
 
     for (const auto& [rate, level] : worstLevel)
         std::cout << rate << " Hz: level within " << level << " dB, every band within " << worstBand[rate] << " dB of 44.1 kHz\n";
+}
+
+namespace
+{
+    /** Where an impulse comes out of `delay`, given one block at a time. */
+    int impulseArrival (const std::function<void (juce::AudioBuffer<float>&)>& delay, int blockSize)
+    {
+        for (int start = 0; start < 8 * blockSize; start += blockSize)
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            block.clear();
+            if (start == 0)
+                block.setSample (0, 5, 1.0f);
+            delay (block);
+            for (int i = 0; i < blockSize; ++i)
+                if (block.getSample (0, i) == 1.0f)
+                    return start + i - 5;
+        }
+        return -1;
+    }
+}
+
+TEST (PreampAtEveryRate, TheChainReportsThePreampsDelayAndDelaysTheDrySignalAsMuch)
+{
+    constexpr int blockSize = 128;
+    for (const auto rate : { 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        Processor processor;
+        processor.prepareToPlay (rate, blockSize);
+        auto& preamp = processor.kestrovanStage;
+        const auto latency = processor.getLatencySamples();
+
+        EXPECT_EQ (latency, preamp.getLatencySamples()) << rate;
+        if (rate == 44100.0)
+            EXPECT_EQ (latency, 0);
+        else
+            EXPECT_GT (latency, 0) << rate;
+        EXPECT_LE (latency, (int) std::ceil (0.0019 * rate)) << rate;
+
+        // The dry side of the preamp's switch fade, and the signal while it is off.
+        EXPECT_EQ (impulseArrival ([&] (juce::AudioBuffer<float>& block) {
+            const auto& delayed = preamp.delayedInput (block);
+            if (&delayed != &block)
+                block.makeCopyOf (delayed);
+        }, blockSize), latency) << rate;
+        processor.reset();
+        EXPECT_EQ (impulseArrival ([&] (juce::AudioBuffer<float>& block) { preamp.delayBypassed (block); }, blockSize), latency) << rate;
+    }
 }
