@@ -216,11 +216,11 @@ TEST (PreampAtEveryRate, TheChainReportsThePreampsDelayAndDelaysTheDrySignalAsMu
 
         // The dry side of the preamp's switch fade, and the signal while it is off.
         EXPECT_EQ (impulseArrival ([&] (juce::AudioBuffer<float>& block) {
-            const auto& delayed = preamp.delayedInput (block);
+            const auto& delayed = preamp.dryInput (block);
             if (&delayed != &block)
                 block.makeCopyOf (delayed);
         }, blockSize), latency) << rate;
         processor.reset();
-        EXPECT_EQ (impulseArrival ([&] (juce::AudioBuffer<float>& block) { preamp.delayBypassed (block); }, blockSize), latency) << rate;
+        EXPECT_EQ (impulseArrival ([&] (juce::AudioBuffer<float>& block) { preamp.bypass (block); }, blockSize), latency) << rate;
     }
 }
