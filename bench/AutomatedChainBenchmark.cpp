@@ -34,8 +34,7 @@
 // and the second for the threads it starts (the pitch engine's background
 // build), and the duration with --automation_seconds (20 s by default; 300
 // for five minutes), e.g.
-//   taskset -c 4,5 build/bench/kestrovan_benchmarks --automation_seconds=300 \
-//       --benchmark_filter=AutomatedChain
+//   taskset -c 4,5 build/bench/kestrovan_benchmarks --automation_seconds=300 --benchmark_filter=AutomatedChain
 
 namespace
 {
@@ -69,7 +68,7 @@ namespace
             CPU_ZERO (&audio);
             CPU_ZERO (&others);
 
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            for (size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
             {
                 if (! CPU_ISSET (cpu, &allowed))
                     continue;

@@ -440,7 +440,7 @@ namespace
     struct StereoRun
     {
         BungeePitchShifter& shifter;
-        std::vector<float> output[2];
+        std::vector<float> output[2] {};
         juce::int64 position = 0;
         juce::AudioBuffer<float> stereo { 2, pauseBlockSize };
 

@@ -126,4 +126,4 @@ INSTANTIATE_TEST_SUITE_P (ShiftsAndBlockSizes, Vst3OfflineRender,
                           ::testing::Values (OfflineCase { "UpAFifthOfflineFromTheStart", 256, 7, true },
                                              OfflineCase { "DownAFourthOfflineFromTheStart", 64, -5, true },
                                              OfflineCase { "UpAnOctaveOfflineAfterPreparing", 512, 12, false }),
-                          [] (const ::testing::TestParamInfo<OfflineCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<OfflineCase>& param) { return std::string (param.param.name); });
