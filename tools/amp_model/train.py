@@ -3,6 +3,7 @@
 
     /usr/bin/python3 tools/amp_model/train.py train FLAT --minutes 70 [--resume]
     /usr/bin/python3 tools/amp_model/train.py export [NAME ...]   # JSON models, report, test vector
+    /usr/bin/python3 tools/amp_model/train.py report              # the report alone, from logs/
     /usr/bin/python3 tools/amp_model/train.py blend NAME A.pt B.pt --weight W   # W A + (1 - W) B as the best
 
 The network is an LSTM of 32 units on the input [x, g] followed by a dense
@@ -801,6 +802,12 @@ def export(names, held_out_seconds=HELD_OUT_SECONDS):
             for name in names if os.path.exists(checkpoint_path(name, "best"))]
     for job in jobs:
         job.wait()
+    report()
+    write_test_vector()
+
+
+def report(held_out_seconds=HELD_OUT_SECONDS):
+    """Writes the report over every model that has a score (logs/)."""
     rows = []
     for name in MODELS:
         if os.path.exists(held_out_path(name)):
@@ -809,8 +816,22 @@ def export(names, held_out_seconds=HELD_OUT_SECONDS):
             rows.append((r["name"], r["scores"], r["level"], r["silence"], r["steps"], r["bytes"]))
             held_out_seconds = r["held_out_seconds"]
     write_report(rows, held_out_seconds)
-    write_test_vector()
 
+
+# What the tables' worst cases were measured to be (band by band, against the
+# amplifier), for the report; re-measure when a model changes.
+WHERE_THE_MODELS_MISS = [
+    "Where they miss, measured band by band: with the knob at 0 the amplifier plays 16 to",
+    "26 dB below the DI, and the plug-in's signal is x + y, so the network must cancel the",
+    "input to that depth; in the worst cases (a sine sweep's quiet low start at -24 dBFS)",
+    "FLAT, FLAT_PWR and BOOST_PWR play 3 to 8 dB too much below 200 Hz, nearly all of their",
+    "error. BOOST's level is off across the band in a pattern over the knob (about -0.7 dB",
+    "at 0 played softly, +0.6 to +1.3 dB at 0.5 to 0.75, -1.4 to -1.9 dB at full gain played",
+    "at -24 and -36 dBFS, there also 3.7 to 8.5 dB short below 200 Hz). Refitting the dense",
+    "layer alone (`refit.py`)",
+    "lowered BOOST's and FLAT's worst cases by less than a point but made 8 to 12 other",
+    "cases worse, so it replaced neither.",
+]
 
 # The goal every held-out case of the report's tables is measured against.
 GOAL_ESR = 0.05
@@ -844,27 +865,30 @@ def write_report(rows, held_out_seconds):
         "",
         "## How the models were trained",
         "",
-        f"Each model was first trained for about 90 minutes on {TRAIN_SECONDS:.0f} s of DI, each second",
-        "rendered at several gains and peak levels from -40 to 0 dBFS, with a loss that weighs",
-        "each window against its own level. FLAT, FLAT_PWR and BOOST_PWR were then fine-tuned",
-        "from those weights with a loss relative to the model they replace (`--fine-tune",
-        "--relative`; the options of each run are at the head of its part of `logs/NAME.log`).",
-        "Last, `refit.py` refits each model's dense layer in closed form, the LSTM kept: the",
-        "weights that minimise the mean of each case's ESR ratio to the starting model's, to",
-        "the 8th power, over the training set and the validation cases (seeds of their own,",
-        "never those of the tables below). A new model replaces the committed one only where",
-        "it is no worse in any case of the tables below (`candidate.py`). To reproduce a model",
-        "from its committed checkpoint:",
+        f"Each model was first trained from scratch for about 90 minutes on {TRAIN_SECONDS:.0f} s of that DI, each",
+        "second rendered at several gains (a fifth of them ramping between two) and peak levels",
+        "from -40 to 0 dBFS, the loss each window's error against its own level (ESR plus a",
+        "pre-emphasised ESR), with truncated back-propagation over windows of 1024 samples and",
+        "a moving average of the weights kept where its validation score was best. FLAT,",
+        "FLAT_PWR and BOOST_PWR were then fine-tuned from those weights with a loss relative to",
+        "the model they were to replace (`--fine-tune --relative`), BOOST_PWR as a blend of two",
+        "such runs (`train.py blend`); each `logs/NAME.log` names its runs' options. A",
+        "fine-tuned or refitted model replaces the committed one only where it is no worse in",
+        "any case of the tables below (`candidate.py NAME`). The committed models were trained",
+        "with the loss floor of that time (`--batch-floor`), the first runs on a set rendered at",
+        "2 gains per second (today's tool renders 3). FLAT's runs, for example, were:",
         "",
         "```sh",
         "cd tools/amp_model",
-        "/usr/bin/python3 train.py train NAME --minutes 90      # from scratch; --resume continues",
-        "/usr/bin/python3 train.py train NAME --fine-tune --relative ...   # the options in logs/NAME.log",
-        "/usr/bin/python3 refit.py NAME",
-        "/usr/bin/python3 candidate.py NAME --checkpoint refit --keep",
-        "/usr/bin/python3 train.py export NAME && /usr/bin/python3 evaluate.py NAME",
-        "/usr/bin/python3 train.py export                       # this report",
+        "/usr/bin/python3 train.py train FLAT --minutes 90 --batch-floor",
+        "/usr/bin/python3 train.py train FLAT --fine-tune --relative --per-window --ratio-power 16 \\",
+        "    --low-band-weight 3 --di-seconds 600 --peak-lr 1e-4 --final-lr 4e-6 --minutes 65 --batch-floor",
+        "/usr/bin/python3 candidate.py FLAT        # exits 0 only where no case is worse",
+        "/usr/bin/python3 train.py export FLAT && /usr/bin/python3 evaluate.py FLAT && /usr/bin/python3 train.py report",
         "```",
+        "",
+        "`refit.py NAME` refits a model's dense layer in closed form, its LSTM kept, and",
+        "`candidate.py NAME --checkpoint refit --keep` keeps it where it loses no case.",
         "",
         "## Held-out scores",
         "",
@@ -918,11 +942,15 @@ def knob_and_level_tables():
         "differently (`riff.py`: additive stiff-string synthesis with inharmonic partials, bends,",
         "vibrato, hammer-ons, octave power chords, fast palm mutes, rakes and double stops at",
         "drifting levels, through a resonant pickup). The network runs as in the plug-in. Each",
-        "cell is the ESR, then the level of the model's signal against the amplifier's. Where",
-        "a model has replaced an earlier one, the earlier model's figures follow in brackets",
-        "(`logs/NAME_table_earlier.json`).",
+        "cell is the ESR, then the level of the model's signal against the amplifier's.",
     ]
+    if any(os.path.exists(os.path.join(HERE, "logs", f"{name}_table_earlier.json")) for name in MODELS):
+        lines[-1] += " Where"
+        lines += ["a model has replaced an earlier one, the earlier model's figures follow in brackets",
+                  "(`logs/NAME_table_earlier.json`)."]
     esr_over = level_over = total = 0
+    summary = ["", "| model | worst ESR | median ESR | cases above the ESR goal | largest level error | levels off the goal |",
+               "|---|---|---|---|---|---|"]
     for name in MODELS:
         path = os.path.join(HERE, "logs", f"{name}_table.json")
         if not os.path.exists(path):
@@ -934,6 +962,12 @@ def knob_and_level_tables():
         if os.path.exists(earlier_path):
             with open(earlier_path) as f:
                 earlier = json.load(f)
+        every = [v for generator in ("corpus", "riff") for r in table[generator] for v in r]
+        if f"corpus_level_db" in table:
+            every_level = [v for generator in ("corpus", "riff") for r in table[f"{generator}_level_db"] for v in r]
+            summary.append(f"| {name} | {100 * max(every):.2f} % | {100 * float(np.median(every)):.2f} % | "
+                           f"{sum(v > GOAL_ESR for v in every)} of {len(every)} | "
+                           f"{max(every_level, key=abs):+.2f} dB | {sum(abs(v) > GOAL_LEVEL_DB for v in every_level)} of {len(every)} |")
         for generator in ("corpus", "riff"):
             rows = table[generator]
             levels = table.get(f"{generator}_level_db")
@@ -969,7 +1003,7 @@ def knob_and_level_tables():
         "", f"The goal is no case above {100 * GOAL_ESR:g} % and every level within {GOAL_LEVEL_DB:g} dB of the amplifier's.",
         f"Today {esr_over} of {total} cases are above {100 * GOAL_ESR:g} % and {level_over} are further than {GOAL_LEVEL_DB:g} dB off.",
         "The model files keep the one shape the plug-in loads (an LSTM of 32 units), so a",
-        "larger network is not among the ways there."]
+        "larger network is not among the ways there."] + summary + [""] + WHERE_THE_MODELS_MISS
     return lines
 
 
@@ -1041,6 +1075,7 @@ def main():
     e = sub.add_parser("export")
     e.add_argument("names", nargs="*", default=list(MODELS))
     e.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
+    sub.add_parser("report", help="rewrite the report from the scores in logs/, exporting nothing")
     one = sub.add_parser("export-one")
     one.add_argument("name", choices=list(MODELS))
     one.add_argument("--held-out-seconds", type=float, default=HELD_OUT_SECONDS)
@@ -1052,6 +1087,8 @@ def main():
               args.per_window, args.high_band_weight, None if args.batch_floor else args.quiet_floor_db)
     elif args.command == "blend":
         blend(args.name, args.first, args.second, args.weight)
+    elif args.command == "report":
+        report()
     elif args.command == "export-one":
         export_model(args.name, args.held_out_seconds)
     else:
