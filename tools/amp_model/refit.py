@@ -180,7 +180,7 @@ def starting_net(name, start_from):
         return train.net_from_json(f.read())
 
 
-def refit(name, power, start_from=None):
+def refit(name, power, start_from=None, absolute=False):
     torch.set_num_threads(1)
     net = starting_net(name, start_from)
     chunk_stats, validation_stats = statistics(name, net)
@@ -192,7 +192,10 @@ def refit(name, power, start_from=None):
     committed_chunks, committed_validation = statistics(name, committed)
     wc = committed.dense.weight.detach().double().numpy()[0]
     committed_esr = np.concatenate([esr_of(wc, committed_chunks), esr_of(wc, committed_validation)])
-    w = refit_weights(w0, stats, power, committed_esr)
+    # --absolute: each case's ESR itself (a plain least-squares fit of each
+    # case against its own level for the power 1) instead of its ratio.
+    w = refit_weights(w0, stats, power, np.full_like(committed_esr, np.median(committed_esr)) if absolute
+                      else committed_esr)
 
     before, after = esr_of(wc, committed_validation), esr_of(w, validation_stats)
     ratios = after / before
@@ -209,7 +212,7 @@ def refit(name, power, start_from=None):
         net.dense.bias.fill_(centred_bias(net, w))
     step = train.load_best(name)[1]["step"]
     train.save_atomically({"net": net.state_dict(), "step": step,
-                           "refit": {"power": power, "from": os.path.basename(start_from or f"{name}.json")}},
+                           "refit": {"power": power, "absolute": absolute, "from": os.path.basename(start_from or f"{name}.json")}},
                           train.checkpoint_path(name, "refit"))
 
 
@@ -220,8 +223,10 @@ def main():
                         help="the power of each case's ratio to its starting ESR (higher: no case far worse)")
     parser.add_argument("--from", dest="start_from",
                         help="model text or checkpoint (.pt) to refit (default: the committed model)")
+    parser.add_argument("--absolute", action="store_true",
+                        help="minimise the cases' ESRs themselves, not their ratios to the committed model's")
     args = parser.parse_args()
-    refit(args.name, args.power, args.start_from)
+    refit(args.name, args.power, args.start_from, args.absolute)
 
 
 if __name__ == "__main__":

@@ -821,16 +821,19 @@ def report(held_out_seconds=HELD_OUT_SECONDS):
 # What the tables' worst cases were measured to be (band by band, against the
 # amplifier), for the report; re-measure when a model changes.
 WHERE_THE_MODELS_MISS = [
-    "Where they miss, measured band by band: with the knob at 0 the amplifier plays 16 to",
-    "26 dB below the DI, and the plug-in's signal is x + y, so the network must cancel the",
-    "input to that depth; in the worst cases (a sine sweep's quiet low start at -24 dBFS)",
-    "FLAT, FLAT_PWR and BOOST_PWR play 3 to 8 dB too much below 200 Hz, nearly all of their",
-    "error. BOOST's level is off across the band in a pattern over the knob (about -0.7 dB",
-    "at 0 played softly, +0.6 to +1.3 dB at 0.5 to 0.75, -1.4 to -1.9 dB at full gain played",
-    "at -24 and -36 dBFS, there also 3.7 to 8.5 dB short below 200 Hz). Refitting the dense",
-    "layer alone (`refit.py`)",
-    "lowered BOOST's and FLAT's worst cases by less than a point but made 8 to 12 other",
-    "cases worse, so it replaced neither.",
+    "Where they miss, measured band by band: with the knob at 0 the amplifier plays 11 to 26",
+    "dB below the DI, and the plug-in's signal is x + y, so the network must cancel the input",
+    "to that depth; there FLAT, FLAT_PWR and BOOST play 1.1 to 1.8 dB too loud at 0 dBFS, and in the",
+    "training generator's -24 dBFS clip (a sine sweep's quiet low start) FLAT, FLAT_PWR and",
+    "BOOST_PWR play 3 to 8 dB too much below 200 Hz, nearly all of their error (FLAT's at",
+    "g = 0.75 too). BOOST's level is off across the band in a pattern over the knob (about",
+    "-0.7 dB at 0 played softly, +0.6 to +1.3 dB at 0.5 to 0.75, -1.4 to -1.9 dB at full gain",
+    "played at -24 and -36 dBFS, there also 3.7 to 8.5 dB short below 200 Hz). Refitting the",
+    "dense layer alone (`refit.py`) against the committed model's ESR case by case lowered",
+    "BOOST's and FLAT's worst cases by less than a point while 8 to 12 other cases got worse;",
+    "against the ESR itself (`--absolute --power 1`) FLAT's worst fell from 29.6 to 20.6 % and",
+    "its riff's from 8.5 to 5.1 %, BOOST's riff's from 13.2 to 11.0 %, but 20 and 18 of their",
+    "40 cases got worse. None replaced a model: the rest of the gap is in the LSTM.",
 ]
 
 # The goal every held-out case of the report's tables is measured against.
