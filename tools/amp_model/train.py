@@ -746,9 +746,11 @@ def net_from_json(text):
 
 
 def load_best(name, kind="best"):
+    """A checkpoint's network: for a run's latest, its moving average (the
+    weights its checks judged)."""
     net = PreampNet()
     state = torch.load(checkpoint_path(name, kind))
-    net.load_state_dict(state["net"])
+    net.load_state_dict(state.get("average", state["net"]))
     return net, state
 
 
@@ -850,10 +852,10 @@ def write_report(rows, held_out_seconds):
         "Kestrovan's preamp is one of four networks: FLAT (the amplifier alone), BOOST (a drive",
         "pedal in front of it) and FLAT_PWR and BOOST_PWR (the same with the power amp's output",
         "stage). Each is an LSTM of 32 units on the input x and the gain knob g with a dense layer",
-        "to one output y; the plug-in plays x + y at 44.1 kHz. How to play them is in the",
-        "[README](../../README.md); what they cost on a CPU is in",
+        "to one output y, trained at 44.1 kHz; the plug-in plays x + y. How to play them is in",
+        "the [README](../../README.md); what they cost on a CPU is in",
         "[docs/PERFORMANCE.md](../../docs/PERFORMANCE.md). This report is written by",
-        "`tools/amp_model/train.py export`.",
+        "`tools/amp_model/train.py export` (or, from the scores in `logs/`, `train.py report`).",
         "",
         "## The reference amplifier",
         "",
