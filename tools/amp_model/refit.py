@@ -1,17 +1,20 @@
 #!/usr/bin/python3
 """Refit a model's final dense layer in closed form, keeping its LSTM.
 
-    /usr/bin/python3 tools/amp_model/refit.py BOOST [--power P] [--from FILE]
+    /usr/bin/python3 tools/amp_model/refit.py BOOST [--power P] [--absolute] [--from FILE]
 
 The plug-in plays the high-passed x + y with y = w . h + b, and the
 high-pass is linear, so the error of each case is a quadratic in w: with
 the LSTM's hidden states h run as the plug-in runs them, each case keeps
 only h'h, h'(t - x) and the energies (32 x 32 numbers and a few more).
-The refit minimises the mean over the cases of (ESR / starting ESR) to the
-P-th power (a convex function of w, solved exactly by Newton steps), so
-that for a high P no case moves far from the starting model's score while
-most get better. The bias b drops out under the high-pass; it is set so
-that the network's output on silence stays centred on zero over the knob.
+The refit minimises the mean over the cases of (ESR / the committed model's
+ESR) to the P-th power (a convex function of w, solved exactly by Newton
+steps), so that for a high P no case moves far from the committed model's
+score; with --absolute, the mean of the ESRs themselves to that power (for
+P = 1, a least-squares fit of every case against its own level). The bias b
+drops out under the high-pass; it is set so that the network's output on
+silence stays centred on zero over the knob. The statistics are cached
+under /tmp by the network's weights: a second power takes seconds.
 
 The cases are the training set (`train.py`, each chunk from the first
 WARM_UP samples on) and the fine-tuning's validation cases (laid out as the
