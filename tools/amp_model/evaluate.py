@@ -9,8 +9,10 @@ Each case is a clip of its own stretch of the DI, scaled to the peak level,
 run through the model as the plug-in runs it (from the state silence leaves
 it in, its signal x + y high-passed at 10 Hz) and through the reference
 amplifier at the same constant gain; the score is the ESR of the plug-in's
-signal against the amplifier's seen through the same high-pass. The table goes to logs/NAME_table.json unless --out says
-otherwise; `train.py export` puts the tables into the models' report.
+signal against the amplifier's seen through the same high-pass, and the
+level of the one against the other in dB. The table goes to
+logs/NAME_table.json unless --out says otherwise; `train.py export` puts the
+tables into the models' report.
 """
 import argparse
 import json
@@ -72,8 +74,16 @@ def as_table(scores):
 
 @torch.no_grad()
 def score(net, amp, generator):
-    from train import evaluate
-    return as_table(evaluate(net, *cases(amp, generator)))
+    """The ESR of every case, and the level of the plug-in's signal against
+    the amplifier's in dB (both seen through the high-pass), as tables."""
+    from train import high_pass, plugin_output
+    x, g, t = cases(amp, generator)
+    prediction = np.concatenate([plugin_output(net, x[i:i + 20], g[i:i + 20]) for i in range(0, len(x), 20)])
+    target = high_pass(t.numpy())
+    energy = np.sum(target ** 2, axis=-1) + 1e-30
+    esr = np.sum((target - prediction) ** 2, axis=-1) / energy
+    level_db = 10 * np.log10((np.sum(prediction ** 2, axis=-1) + 1e-30) / energy)
+    return as_table(esr.tolist()), as_table(level_db.tolist())
 
 
 def main():
@@ -90,9 +100,10 @@ def main():
     amp = ReferenceAmp(args.name)
     table = {"name": args.name, "levels_db": LEVELS_DB, "gains": GAINS, "clip_seconds": CLIP_SECONDS}
     for generator in GENERATORS:
-        table[generator] = score(net, amp, generator)
+        table[generator], table[f"{generator}_level_db"] = score(net, amp, generator)
         worst = max(max(r) for r in table[generator])
-        print(f"{args.name} {generator}: worst {100 * worst:.2f} %", flush=True)
+        level = max(abs(v) for r in table[f"{generator}_level_db"] for v in r)
+        print(f"{args.name} {generator}: worst {100 * worst:.2f} %, level within {level:.2f} dB", flush=True)
     out = args.out or os.path.join(HERE, "logs", f"{args.name}_table.json")
     tmp = out + ".tmp"
     with open(tmp, "w") as f:
