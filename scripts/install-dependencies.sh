@@ -13,7 +13,6 @@ packages=(
     xvfb xauth openbox jackd2 jack-tools sox
     ardour  # a real host for the VST3 tests, run headless (ardour7-lua)
     python3 python3-numpy python3-scipy python3-cairo python3-pil python3-fonttools
-    python3-torch  # tools/amp_model: training and scoring the preamp models
     fonts-lato fonts-roboto-unhinted
 )
 
