@@ -35,7 +35,9 @@ def clang_arguments(arguments, source):
         if argument in ("-o", "-MF", "-MT", "-MQ"):
             skip_next = True
             continue
-        if argument in ("-c", "-MD", "-MMD") or argument.endswith((".cpp", ".cc", ".c")):
+        # Warnings are GCC's to judge (CI makes them errors there); clang's own
+        # set differs, and only whether clang compiles the code matters here.
+        if argument in ("-c", "-MD", "-MMD", "-Werror") or argument.endswith((".cpp", ".cc", ".c")):
             continue
         result.append(argument)
     return ["clang++"] + result + ["-fsyntax-only", "-Wno-unknown-warning-option", source]
