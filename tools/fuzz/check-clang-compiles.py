@@ -37,6 +37,10 @@ def clang_arguments(arguments, source):
             continue
         if argument in ("-c", "-MD", "-MMD") or argument.endswith((".cpp", ".cc", ".c")):
             continue
+        # The build's compiler judges the warnings (a CI build makes them errors);
+        # this check is that clang compiles the files.
+        if argument == "-Werror":
+            continue
         result.append(argument)
     return ["clang++"] + result + ["-fsyntax-only", "-Wno-unknown-warning-option", source]
 
