@@ -177,8 +177,10 @@ if(KESTROVAN_BUILD_TESTS)
     add_test(NAME ResourceGenerators.ContactSheet
         COMMAND ${_python} "${PROJECT_SOURCE_DIR}/tools/generate_artwork.py"
                 --contact-sheet "${CMAKE_BINARY_DIR}/contact-sheet.png" "${KESTROVAN_RESOURCE_DIR}/images")
+    # The time-out only bounds a hang: rendering every image again takes about a
+    # minute of one core, and over five minutes on a busy machine.
     set_tests_properties(ResourceGenerators.AudioMatchesGenerator ResourceGenerators.ArtworkMatchesGenerator
-        ResourceGenerators.ContactSheet PROPERTIES TIMEOUT 300
+        ResourceGenerators.ContactSheet PROPERTIES TIMEOUT 1800
         ENVIRONMENT "KESTROVAN_NODE_FONTS=${KESTROVAN_NPM_FONTS_DIR};OMP_NUM_THREADS=1")
     # The labels of the suite: tests/TestLabels.cmake.
     set_tests_properties(ResourceGenerators.NameRule ResourceGenerators.AudioMatchesGenerator
