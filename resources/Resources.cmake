@@ -178,10 +178,10 @@ if(KESTROVAN_BUILD_TESTS)
         COMMAND ${_python} "${PROJECT_SOURCE_DIR}/tools/generate_artwork.py"
                 --contact-sheet "${CMAKE_BINARY_DIR}/contact-sheet.png" "${KESTROVAN_RESOURCE_DIR}/images")
     # Each renders every resource again in Python on one core: about a minute on
-    # a quiet machine, several times that beside a parallel test run on a busy
-    # one. They start first, and their limit only catches a generator that hangs.
+    # a quiet machine, over five minutes beside a parallel test run on a busy one.
+    # They start first, and their limit only bounds a hang.
     set_tests_properties(ResourceGenerators.AudioMatchesGenerator ResourceGenerators.ArtworkMatchesGenerator
-        ResourceGenerators.ContactSheet PROPERTIES TIMEOUT 1200 COST 1000
+        ResourceGenerators.ContactSheet PROPERTIES TIMEOUT 1800 COST 1000
         ENVIRONMENT "KESTROVAN_NODE_FONTS=${KESTROVAN_NPM_FONTS_DIR};OMP_NUM_THREADS=1")
     # The labels of the suite: tests/TestLabels.cmake.
     set_tests_properties(ResourceGenerators.NameRule ResourceGenerators.AudioMatchesGenerator

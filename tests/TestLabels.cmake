@@ -5,7 +5,8 @@
 #            (ctest -L dsp while changing the chain)
 #   gui      windows, widgets and the editor, and the standalone program's tests
 #   core     the rest of the unit tests: files, presets, settings, MIDI, news
-#            (and the checks of the resource generators, labelled where they are added)
+#            (and the checks of the resource generators and of clang compiling the
+#            kernels, labelled where they are added)
 #   host     the built VST3 plug-in in a host
 #   threads  besides one of the above: the tests that start threads of their own
 #            or drive the product's threads (scripts/run-sanitizers.sh runs these

@@ -35,9 +35,11 @@ def clang_arguments(arguments, source):
         if argument in ("-o", "-MF", "-MT", "-MQ"):
             skip_next = True
             continue
-        # Warnings are GCC's to judge (CI makes them errors there); clang's own
-        # set differs, and only whether clang compiles the code matters here.
-        if argument in ("-c", "-MD", "-MMD", "-Werror") or argument.endswith((".cpp", ".cc", ".c")):
+        if argument in ("-c", "-MD", "-MMD") or argument.endswith((".cpp", ".cc", ".c")):
+            continue
+        # The build's compiler judges the warnings (a CI build makes them errors);
+        # this check is that clang compiles the files.
+        if argument == "-Werror":
             continue
         result.append(argument)
     return ["clang++"] + result + ["-fsyntax-only", "-Wno-unknown-warning-option", source]
