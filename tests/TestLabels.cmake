@@ -21,9 +21,10 @@ set(kestrovan_dsp_suites
     CabinetStage ConnectedParameter DecibelGain DirectFormFir DualIRConvolution EmbeddedEngineSounds
     ImpulseResponseConvolution InOutStage LowLevelSmoother MetronomeClicks MetronomeLevel
     MetronomeLoading MetronomeOutput MetronomeProcessing MetronomeTapTempo MetronomeTempo
-    NNModelBank PeakCompressor PerChannelFilter PitchDetector PowerampStage PreampDistortion
-    PreampModelWeights PreampNetwork PreampRestingStates SidechainBand StageSwitching
-    StandaloneEngines StudioRoom ToneStack TptHighPass Transposer TunerFeed TunerInProcessor)
+    ModelRateConverter NNModelBank PeakCompressor PerChannelFilter PitchDetector PowerampStage
+    PreampAtEveryRate PreampDistortion PreampModelSwitch PreampModelWeights PreampNetwork
+    PreampRestingStates SidechainBand StageSwitching StandaloneEngines StudioRoom SwitchClicks
+    ToneStack TptHighPass Transposer TunerFeed TunerInProcessor)
 
 set(kestrovan_gui_suites
     AboutWindow AmpKnobs AmpPanels ArtworkDecoding ArtworkLayer BackgroundVeil ButtonColours
