@@ -162,6 +162,12 @@ namespace WidgetTestSupport
         return ::testing::AssertionFailure() << "could not write " << file.getFullPathName();
     }
 
+    /** The component as it draws itself, into build/screenshots/. */
+    inline ::testing::AssertionResult saveScreenshot (juce::Component& component, const juce::String& fileName)
+    {
+        return saveScreenshot (component.createComponentSnapshot (component.getLocalBounds()), fileName);
+    }
+
     inline void runMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

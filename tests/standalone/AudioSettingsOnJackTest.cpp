@@ -7,8 +7,6 @@
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
 
-#include <jack/jack.h>
-
 namespace
 {
     // Time-outs only bound a hang; every wait polls for its condition.
@@ -17,18 +15,6 @@ namespace
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = serverTimeoutMs)
     {
         return StandaloneTesting::waitUntil (condition, timeoutMs);
-    }
-
-    bool serverAnswers (const juce::String& name)
-    {
-        jack_status_t status {};
-        auto* client = jack_client_open ("kestrovan-test-check", (jack_options_t) (JackNoStartServer | JackServerName),
-                                         &status, name.toRawUTF8());
-        if (client == nullptr)
-            return false;
-
-        jack_client_close (client);
-        return true;
     }
 
     int itemIdWithText (const juce::ComboBox& box, const juce::String& text)
@@ -48,7 +34,7 @@ namespace
         void SetUp() override
         {
             tolerateXErrors();
-            ASSERT_TRUE (pumpUntil ([&] { return serverAnswers (jack->name); })) << jack->process.getLog();
+            ASSERT_TRUE (pumpUntil ([&] { return JackServer::answers (jack->name); })) << jack->process.getLog();
 
             manager.initialise (2, 2, nullptr, false);
             manager.setCurrentAudioDeviceType ("JACK", true);
@@ -136,9 +122,9 @@ TEST_F (AudioSettingsOnJack, AServerThatDiedShowsNoDeviceAndOnceBackIsChosenAgai
     EXPECT_EQ (outputs->getText(), "<< none >>");
 
     // The server comes back under its name: its device is offered again.
-    ProgramProcess restarted ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "256" },
+    ProgramProcess restarted (JackServer::commandLine (serverName),
                               home.getHome().getChildFile ("jackd-again.log"));
-    ASSERT_TRUE (pumpUntil ([&] { return serverAnswers (serverName); })) << restarted.getLog();
+    ASSERT_TRUE (pumpUntil ([&] { return JackServer::answers (serverName); })) << restarted.getLog();
     ASSERT_TRUE (pumpUntil ([&] { return itemIdWithText (*outputs, "system") > 0; }, 10000));
 
     // Chosen once, in the output box only: input and output play again.

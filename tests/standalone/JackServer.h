@@ -10,6 +10,15 @@ class JackServer
 public:
     explicit JackServer (const juce::File& logFile);
 
+    /** The server's command line. Without real-time priority, on a busy machine,
+        a client can miss JACK's default 500 ms reply time and be dropped with its
+        ports (a player's real-time server keeps its clients' pace): these servers
+        wait 10 s. */
+    static juce::StringArray commandLine (const juce::String& serverName);
+
+    /** True once a server of that name takes clients (it may still be starting, or gone). */
+    static bool answers (const juce::String& serverName);
+
     const juce::String name;
     ProgramProcess process;
 };

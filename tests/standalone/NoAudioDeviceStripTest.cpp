@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "WidgetTestSupport.h"
 #include "AudioDeviceSettingsPanel.h"
 #include "JackServer.h"
 #include "VontraDeviceSelector.h"
@@ -12,8 +13,6 @@
 #include "support/TolerateXErrors.h"
 #include "support/WrapperTypeScope.h"
 
-#include <jack/jack.h>
-
 namespace
 {
     // Time-outs only bound a hang; every wait polls for its condition.
@@ -22,29 +21,6 @@ namespace
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = serverTimeoutMs)
     {
         return StandaloneTesting::waitUntil (condition, timeoutMs);
-    }
-
-    bool serverAnswers (const juce::String& name)
-    {
-        jack_status_t status {};
-        auto* client = jack_client_open ("kestrovan-test-check", (jack_options_t) (JackNoStartServer | JackServerName),
-                                         &status, name.toRawUTF8());
-        if (client == nullptr)
-            return false;
-
-        jack_client_close (client);
-        return true;
-    }
-
-    void writeScreenshot (juce::Component& component, const juce::String& fileName)
-    {
-        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), stream);
     }
 
     /** The standalone program's window in this process, on an X server of the
@@ -59,7 +35,7 @@ namespace
             ASSERT_TRUE (PrivateDisplay::useForThisProgram()) << "Xvfb did not start";
             ASSERT_TRUE (PrivateDisplay::startWindowManager()) << "openbox did not start";
             tolerateXErrors();
-            ASSERT_TRUE (pumpUntil ([&] { return serverAnswers (jack->name); })) << jack->process.getLog();
+            ASSERT_TRUE (pumpUntil ([&] { return JackServer::answers (jack->name); })) << jack->process.getLog();
 
             settings.setValue ("shouldMuteInput", false);
             window = std::make_unique<juce::VontraStandaloneFilterWindow> ("Kestrovan", juce::Colours::black, &settings, false);
@@ -134,12 +110,12 @@ TEST_F (NoAudioDeviceStrip, ShowsWhileTheJackServerIsGoneAndGoesOnceADeviceRunsA
         << "strip shown: " << (int) strip->isShowing() << ", text: " << strip->getText();
     EXPECT_FALSE (deviceRuns());
     EXPECT_GT (window->getHeight(), playingHeight) << "the strip sits above the editor, which keeps its size";
-    writeScreenshot (*window, "standalone-no-audio-device.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (*window, "standalone-no-audio-device.png"));
 
     // The server comes back and the player chooses its device again: the strip goes.
-    ProgramProcess restarted ({ "jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", "48000", "-p", "256" },
+    ProgramProcess restarted (JackServer::commandLine (serverName),
                               home.getHome().getChildFile ("jackd-again.log"));
-    ASSERT_TRUE (pumpUntil ([&] { return serverAnswers (serverName); })) << restarted.getLog();
+    ASSERT_TRUE (pumpUntil ([&] { return JackServer::answers (serverName); })) << restarted.getLog();
     ASSERT_NO_FATAL_FAILURE (chooseOutputInTheSettingsWindow ("system"));
 
     EXPECT_TRUE (pumpUntil ([&] { return deviceRuns(); }));

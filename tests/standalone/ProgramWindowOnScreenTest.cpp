@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "WidgetTestSupport.h"
 #include "DesktopWindows.h"
 #include "JackProbe.h"
 #include "JackServer.h"
@@ -23,18 +24,6 @@ namespace
     const juce::String programPath = KESTROVAN_STANDALONE_PATH;
     /** JUCE's own window background, which the program's window never shows. */
     const juce::Colour juceBlueGrey { 50, 62, 68 };
-
-    void writeScreenshot (const juce::Image& image, const juce::String& fileName)
-    {
-        ASSERT_TRUE (image.isValid()) << fileName;
-        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
 
     int countPixels (const juce::Image& image, juce::Colour colour, int firstRow = 0, int numRows = -1)
     {
@@ -231,7 +220,7 @@ TEST_F (ProgramWindowOnScreen, AWindowStoredPartlyOffTheScreenOpensWhollyOnIt)
         if (c.screenshot != nullptr)
         {
             captureOnceDrawn (window);
-            writeScreenshot (captureScreen (screenArea), c.screenshot);
+            EXPECT_TRUE (WidgetTestSupport::saveScreenshot (captureScreen (screenArea), c.screenshot));
         }
 
         quit (window);
@@ -255,7 +244,7 @@ TEST_F (ProgramWindowOnScreen, AMaximisedWindowIsBlackBesideTheEditorAndGetsItsS
     const auto shown = captureOnceDrawn (window);
     EXPECT_EQ (countPixels (shown, juceBlueGrey), 0) << "pixels of JUCE's blue-grey";
     EXPECT_GT (countPixels (shown, juce::Colours::black), shown.getHeight() * 8) << "black bands beside the editor";
-    writeScreenshot (captureScreen (screenArea), "standalone-maximised.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (captureScreen (screenArea), "standalone-maximised.png"));
 
     askWindowManagerToMaximise (window, false);
     EXPECT_TRUE (pollUntil ([&] { return clientBounds (window).getWidth() == before.getWidth()
@@ -266,7 +255,7 @@ TEST_F (ProgramWindowOnScreen, AMaximisedWindowIsBlackBesideTheEditorAndGetsItsS
     // And keeps it once the program has laid the editor out again.
     captureOnceDrawn (window);
     EXPECT_EQ (clientBounds (window).toString(), before.toString());
-    writeScreenshot (captureScreen (screenArea), "standalone-restored.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (captureScreen (screenArea), "standalone-restored.png"));
 
     quit (window);
 }

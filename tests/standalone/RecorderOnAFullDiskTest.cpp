@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "WidgetTestSupport.h"
 #include "JackProbe.h"
 #include "JackServer.h"
 #include "VontraLegacyUpdatedEditor.h"
@@ -19,17 +20,6 @@ namespace
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
     {
         return StandaloneTesting::waitUntil (condition, timeoutMs);
-    }
-
-    void writeScreenshot (juce::Component& component, const juce::String& fileName)
-    {
-        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), stream);
     }
 
     /** The standalone program's window on a JACK dummy server, with the
@@ -84,7 +74,7 @@ TEST_F (RecorderOnAFullDisk, TheTakeStopsWhenTheDiskIsFullSaysWhyAndIsSavedAsInc
     EXPECT_EQ (editor->recordingPopup.getTitle().getText(), "Save Incomplete Recording");
     const auto notice = editor->recordingPopup.getIncompleteNotice().getText();
     EXPECT_TRUE (notice.startsWith ("No space left on device: the take stopped after ")) << notice;
-    writeScreenshot (*editor, "standalone-recorder-incomplete-take.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (*editor, "standalone-recorder-incomplete-take.png"));
 
     editor->recordingPopup.getFileNameField().setText ("jam", true);
     pumpUntil ([&] { return editor->recordingPopup.getSaveButton().isEnabled(); });

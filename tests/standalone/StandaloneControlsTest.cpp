@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "WidgetTestSupport.h"
 #include "JackProbe.h"
 #include "JackServer.h"
 #include "VontraLegacyUpdatedEditor.h"
@@ -28,17 +29,6 @@ namespace
     {
         const auto sounding = std::count_if (samples.begin(), samples.end(), [] (float s) { return std::abs (s) > 1.0e-4f; });
         return samples.empty() ? 0.0 : (double) sounding / (double) samples.size();
-    }
-
-    void writeScreenshot (juce::Component& component, const juce::String& fileName)
-    {
-        const auto folder = juce::File (KESTROVAN_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (fileName);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), stream);
     }
 
     constexpr int blockSize = 256;
@@ -130,7 +120,7 @@ namespace
 TEST_F (StandaloneControls, DevicesChosenInTheSettingsWindowCarryTheMetronomeOverTheMutedInput)
 {
     chooseJackInTheSettingsWindow();
-    writeScreenshot (*editor, "standalone-settings-window.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (*editor, "standalone-settings-window.png"));
     editor->closeAllPopups();
 
     ASSERT_TRUE (probe.connect ("Kestrovan:in_1", "Kestrovan:out_1"));
@@ -154,7 +144,7 @@ TEST_F (StandaloneControls, DevicesChosenInTheSettingsWindowCarryTheMetronomeOve
     EXPECT_GT (soundingShare (probe.record (sampleRate, serverTimeoutMs)), 0.9);
 
     pumpUntil ([] { return false; }, 300);   // a beat or so for the indicator
-    writeScreenshot (*editor, "standalone-metronome-and-recorder.png");
+    EXPECT_TRUE (WidgetTestSupport::saveScreenshot (*editor, "standalone-metronome-and-recorder.png"));
     editor->metronomeButton.triggerClick();
 }
 
