@@ -21,19 +21,16 @@ function(kestrovan_apply_juce_patch patch_file folder)
     endif()
 endfunction()
 
-# Builds a JUCE module from a copy in the build folder in which one file is
-# patched. The module's other files are copied as they are (an unchanged file is
-# not copied again, so configuring again rebuilds nothing), so that the module's
-# own includes find the patched file; the module's sources are pointed at the copy.
+# Copies a JUCE module into a folder of the build in which one file is patched.
+# The module's other files are copied as they are (an unchanged file is not
+# copied again, so configuring again rebuilds nothing), so that the module's own
+# includes find the patched file.
 #
-#   kestrovan_use_juce_module_with_patched_file(<module> <file within the module> <patch file>)
-
-function(kestrovan_use_juce_module_with_patched_file module_name file_in_module patch_file)
+#   kestrovan_copy_juce_module_with_patched_file(<module> <file within the module> <patch file> <copy folder>)
+function(kestrovan_copy_juce_module_with_patched_file module_name file_in_module patch_file copy)
     get_target_property(modules juce::${module_name} INTERFACE_JUCE_MODULE_PATH)
     set(module "${modules}/${module_name}")
-    string(REPLACE "_" "-" copy_name "${module_name}")
-    set(copy "${CMAKE_BINARY_DIR}/${copy_name}")
-    set(staging "${CMAKE_BINARY_DIR}/${copy_name}-staging")
+    set(staging "${copy}-staging")
     set(patched_file "${module_name}/${file_in_module}")
     get_filename_component(patched_name "${file_in_module}" NAME)
 
@@ -52,6 +49,17 @@ function(kestrovan_use_juce_module_with_patched_file module_name file_in_module 
     kestrovan_apply_juce_patch("${patch_file}" "${staging}")
     file(COPY_FILE "${staging}/${patched_file}" "${copy}/${patched_file}" ONLY_IF_DIFFERENT)
     file(REMOVE_RECURSE "${staging}")
+endfunction()
+
+# Builds a JUCE module from such a copy: the module's sources are pointed at it.
+#
+#   kestrovan_use_juce_module_with_patched_file(<module> <file within the module> <patch file>)
+function(kestrovan_use_juce_module_with_patched_file module_name file_in_module patch_file)
+    get_target_property(modules juce::${module_name} INTERFACE_JUCE_MODULE_PATH)
+    set(module "${modules}/${module_name}")
+    string(REPLACE "_" "-" copy_name "${module_name}")
+    set(copy "${CMAKE_BINARY_DIR}/${copy_name}")
+    kestrovan_copy_juce_module_with_patched_file(${module_name} "${file_in_module}" "${patch_file}" "${copy}")
 
     get_target_property(sources ${module_name} INTERFACE_SOURCES)
     list(TRANSFORM sources REPLACE "^${module}/" "${copy}/${module_name}/")

@@ -17,28 +17,9 @@
 include("${CMAKE_CURRENT_LIST_DIR}/ApplyJucePatch.cmake")
 
 function(kestrovan_use_patched_xembed target)
-    get_target_property(modules juce::juce_gui_extra INTERFACE_JUCE_MODULE_PATH)
-    set(module "${modules}/juce_gui_extra")
-    set(patch_file "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xembed-resize.patch")
     set(copy "${CMAKE_BINARY_DIR}/juce-gui-extra-host")
-    set(staging "${CMAKE_BINARY_DIR}/juce-gui-extra-host-staging")
-    set(patched_file "juce_gui_extra/native/juce_linux_XEmbedComponent.cpp")
-
-    if(NOT EXISTS "${modules}/${patched_file}")
-        message(FATAL_ERROR "JUCE's juce_gui_extra module has no ${patched_file}: update tools/juce-patches for this JUCE")
-    endif()
-
-    file(COPY "${module}" DESTINATION "${copy}" PATTERN "juce_linux_XEmbedComponent.cpp" EXCLUDE)
-
-    # JUCE ships its files with CRLF line ends; the patches are kept with LF.
-    file(REMOVE_RECURSE "${staging}")
-    file(READ "${modules}/${patched_file}" content)
-    string(REPLACE "\r\n" "\n" content "${content}")
-    file(WRITE "${staging}/${patched_file}" "${content}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${modules}/${patched_file}")
-    kestrovan_apply_juce_patch("${patch_file}" "${staging}")
-    file(COPY_FILE "${staging}/${patched_file}" "${copy}/${patched_file}" ONLY_IF_DIFFERENT)
-    file(REMOVE_RECURSE "${staging}")
+    kestrovan_copy_juce_module_with_patched_file(juce_gui_extra native/juce_linux_XEmbedComponent.cpp
+        "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/xembed-resize.patch" "${copy}")
 
     target_sources(${target} PRIVATE "${copy}/juce_gui_extra/juce_gui_extra.cpp")
     # JUCE's warnings are JUCE's (QuietJuceSources.cmake).
