@@ -1,5 +1,7 @@
 #include "ScreenOfItsOwn.h"
 
+#include "support/PrivateDisplay.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -9,22 +11,6 @@ namespace
     // Only bounds a hang: the server writes its number, the window manager
     // says on the root window when it runs.
     constexpr int startTimeoutMs = 20000;
-
-    bool windowManagerRuns (Display* display)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long numItems = 0, bytesLeft = 0;
-        unsigned char* data = nullptr;
-        const auto found = XGetWindowProperty (display, DefaultRootWindow (display),
-                                               XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                               AnyPropertyType, &type, &format, &numItems, &bytesLeft, &data) == Success
-                           && numItems == 1;
-        if (data != nullptr)
-            XFree (data);
-
-        return found;
-    }
 
     /** The display number Xvfb wrote on a line of its own (-displayfd 1), once
         the line is whole. Displays that other servers took just before are
@@ -67,7 +53,7 @@ ScreenOfItsOwn::ScreenOfItsOwn (int width, int height, const juce::File& logFold
 
     windowManager = std::make_unique<ProgramProcess> (juce::StringArray { "openbox", "--sm-disable" },
                                                       logFolder.getChildFile ("openbox-" + screen + ".log"));
-    ready = pollUntil ([&] { return windowManagerRuns (display); }, startTimeoutMs);
+    ready = pollUntil ([&] { return PrivateDisplay::windowManagerRuns (display); }, startTimeoutMs);
     XCloseDisplay (display);
 }
 

@@ -33,23 +33,6 @@ namespace
         juce::String display;
     };
 
-    /** Whether a window manager says, on the root window, that it runs. */
-    bool windowManagerRuns (Display* display)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long numItems = 0, bytesLeft = 0;
-        unsigned char* data = nullptr;
-        const auto found = XGetWindowProperty (display, DefaultRootWindow (display),
-                                               XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                               AnyPropertyType, &type, &format, &numItems, &bytesLeft, &data) == Success
-                           && numItems == 1;
-        if (data != nullptr)
-            XFree (data);
-
-        return found;
-    }
-
     /** The window manager, ended with the program (it also ends with its server). */
     struct WindowManager
     {
@@ -64,7 +47,7 @@ namespace
             // Time-out only bounds a hang.
             for (int attempt = 0; attempt < 400 && ! running; ++attempt)
             {
-                running = windowManagerRuns (display);
+                running = PrivateDisplay::windowManagerRuns (display);
                 if (! running)
                     juce::Thread::sleep (50);
             }
@@ -97,4 +80,21 @@ bool PrivateDisplay::startWindowManager()
 {
     static WindowManager windowManager;
     return windowManager.running;
+}
+
+bool PrivateDisplay::windowManagerRuns (void* xDisplay)
+{
+    auto* display = static_cast<Display*> (xDisplay);
+    Atom type = 0;
+    int format = 0;
+    unsigned long numItems = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+    const auto found = XGetWindowProperty (display, DefaultRootWindow (display),
+                                           XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                           AnyPropertyType, &type, &format, &numItems, &bytesLeft, &data) == Success
+                       && numItems == 1;
+    if (data != nullptr)
+        XFree (data);
+
+    return found;
 }

@@ -18,4 +18,8 @@ public:
     /** Starts a window manager (openbox) on that server once, and waits until it
         manages the screen; false when it did not. Call after useForThisProgram(). */
     static bool startWindowManager();
+
+    /** Whether a window manager says, on the root window of that X connection
+        (a `Display*`), that it runs. */
+    static bool windowManagerRuns (void* xDisplay);
 };
