@@ -2,6 +2,7 @@
 
 #include "Processor.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioChecks.h"
 
 #include <vector>
 
@@ -79,20 +80,6 @@ namespace
         return juce::Decibels::gainToDecibels (peak, -200.0f);
     }
 
-    /** Fourth-order high-pass at 2 kHz: what is left of a change there is a click. */
-    std::vector<float> highPass (const std::vector<float>& signal)
-    {
-        std::vector<float> filtered (signal);
-        for (const auto q : { 0.5412f, 1.3066f })
-        {
-            juce::dsp::IIR::Filter<float> filter (juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 2000.0f, q));
-            filter.reset();
-            for (auto& sample : filtered)
-                sample = filter.processSample (sample);
-        }
-        return filtered;
-    }
-
     /** How loud the change clicks, in dB relative to the output's peak: the
         high-frequency part of what remains after removing a 10 ms crossfade
         from the settled signal before the change to the settled signal after it. */
@@ -120,7 +107,7 @@ namespace
 
         const auto windowEnd = juce::jmin (input.size(), start + (size_t) (0.1 * sampleRate));
         const auto outputPeak = juce::jmax (peakDb (settledBefore, start, windowEnd), peakDb (settledAfter, start, windowEnd));
-        return peakDb (highPass (residual), start - blockSize, windowEnd) - outputPeak;
+        return peakDb (above2kHz (residual, sampleRate), start - blockSize, windowEnd) - outputPeak;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Processor.h"
+#include "support/AudioChecks.h"
 
 #include <iostream>
 #include <vector>
@@ -98,20 +99,6 @@ namespace
         return peak;
     }
 
-    /** Fourth-order Butterworth high-pass at 2 kHz. */
-    std::vector<float> above2kHz (const std::vector<float>& signal)
-    {
-        std::vector<float> filtered (signal);
-        for (const auto q : { 0.5412f, 1.3066f })
-        {
-            juce::dsp::IIR::Filter<float> filter (juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 2000.0f, q));
-            filter.reset();
-            for (auto& sample : filtered)
-                sample = filter.processSample (sample);
-        }
-        return filtered;
-    }
-
     /** The click of a row at one block size, in dB relative to the output's peak. */
     float clickDb (const Row& row, int blockSize)
     {
@@ -140,7 +127,7 @@ namespace
         const auto end = start + (size_t) (0.06 * sampleRate);
         const auto outputPeak = juce::jmax (peakOf (held, start - (size_t) (0.1 * sampleRate), start),
                                             peakOf (heldAfter, start, input.size()));
-        return juce::Decibels::gainToDecibels (peakOf (above2kHz (residual), start, end) / outputPeak, -200.0f);
+        return juce::Decibels::gainToDecibels (peakOf (above2kHz (residual, sampleRate), start, end) / outputPeak, -200.0f);
     }
 
     /** Measures every row at its block sizes, shows the table and holds each case to the goal. */

@@ -4,6 +4,7 @@
 #include "Processor.h"
 #include "StageTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioChecks.h"
 
 #include <array>
 #include <chrono>
@@ -329,24 +330,6 @@ TEST (Transposer, PitchChangeCarriesOnWithoutRestartingTheStream)
 
 namespace
 {
-    /** The frequency of a steady tone from its zero crossings (interpolated). */
-    double zeroCrossingFrequency (const std::vector<float>& signal, size_t begin, size_t end, double sampleRate)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-        for (auto i = begin + 1; i < end; ++i)
-            if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
-            {
-                const auto at = (double) (i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]);
-                if (first < 0.0)
-                    first = at;
-                else
-                    ++crossings;
-                last = at;
-            }
-        return crossings > 0 ? sampleRate * crossings / (last - first) : 0.0;
-    }
-
     double heapBytesInUse()
     {
         const auto info = mallinfo2();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/AudioChecks.h"
 #include "support/Vst3PluginHost.h"
 
 #include <cmath>
@@ -37,24 +38,6 @@ namespace
             output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         }
         return output;
-    }
-
-    /** The frequency of a steady tone from its rising zero crossings, from `from` on. */
-    double crossingFrequency (const std::vector<float>& signal, size_t from)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-        for (auto i = from + 1; i < signal.size(); ++i)
-            if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
-            {
-                const auto at = (double) (i - 1) + signal[i - 1] / (signal[i - 1] - signal[i]);
-                if (first < 0.0)
-                    first = at;
-                else
-                    ++crossings;
-                last = at;
-            }
-        return crossings > 0 ? sampleRate * crossings / (last - first) : 1.0;
     }
 
     /** The level of the quietest 10 ms stretch from `from` on, in dB full scale. */
@@ -117,7 +100,7 @@ TEST_P (Vst3OfflineRender, TheTransposerSwitchedOnAfterPreparingSoundsAtOnce)
     EXPECT_GT (quietestStretchDb (output, settled), -40.0);
 
     const auto expected = 220.0 * std::pow (2.0, c.semitones / 12.0);
-    EXPECT_NEAR (1200.0 * std::log2 (crossingFrequency (output, output.size() / 2) / expected), 0.0, 10.0);
+    EXPECT_NEAR (1200.0 * std::log2 (zeroCrossingFrequency (output, output.size() / 2, output.size(), sampleRate) / expected), 0.0, 10.0);
 
     plugin.releaseResources();
 }
