@@ -144,9 +144,33 @@ void VontraStandalonePluginHolder::saveAudioDeviceState()
     if (settings == nullptr)
         return;
 
-    const auto xml = deviceManager.createStateXml();
+    const auto xml = createAudioDeviceStateXml();
     settings->setValue ("audioSetup", xml.get());
     settings->setValue ("shouldMuteInput", (bool) shouldMuteInput.getValue());
+}
+
+std::unique_ptr<XmlElement> VontraStandalonePluginHolder::createAudioDeviceStateXml() const
+{
+    auto xml = deviceManager.createStateXml();
+
+    // The device manager writes the channels down as the device opens. A JACK
+    // device's channels are its connected ports, and a busy server shows new
+    // connections a moment after they are made: written at the opening, the
+    // list can be empty while the ports play, and the next start would open
+    // nothing. The manager's current setup follows the ports once the server
+    // announces them, so the stored channels come from it.
+    if (xml != nullptr && isAudioDeviceOpen())
+    {
+        const auto setup = deviceManager.getAudioDeviceSetup();
+
+        if (xml->hasAttribute ("audioDeviceInChans"))
+            xml->setAttribute ("audioDeviceInChans", setup.inputChannels.toString (2));
+
+        if (xml->hasAttribute ("audioDeviceOutChans"))
+            xml->setAttribute ("audioDeviceOutChans", setup.outputChannels.toString (2));
+    }
+
+    return xml;
 }
 
 void VontraStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,

@@ -46,6 +46,9 @@ public:
     void reloadPluginState();
 
     void saveAudioDeviceState();
+
+    /** The device setup as the settings store it, its channels those the device plays on now. */
+    std::unique_ptr<XmlElement> createAudioDeviceStateXml() const;
     void reloadAudioDeviceState (bool enableAudioInput,
                                  const String& preferredDefaultDeviceName,
                                  const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);

@@ -2,7 +2,9 @@
 
 #include "ProgramProcess.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 JackProbe::JackProbe (const juce::String& serverName, int timeoutMs)
 {
@@ -86,6 +88,8 @@ std::vector<float> JackProbe::record (int numSamples, int timeoutMs)
 int JackProbe::process (jack_nframes_t numFrames, void* self)
 {
     auto& probe = *static_cast<JackProbe*> (self);
+    if (const auto delay = probe.cycleDelayMs.load(); delay > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (delay));
     auto* out = static_cast<float*> (jack_port_get_buffer (probe.sineOut, numFrames));
     auto* in = static_cast<const float*> (jack_port_get_buffer (probe.captureIn, numFrames));
     const auto increment = 2.0 * juce::MathConstants<double>::pi * sineFrequency / (double) jack_get_sample_rate (probe.client);

@@ -31,6 +31,10 @@ public:
     /** Records numSamples from now on and returns them, or nothing after the time-out. */
     std::vector<float> record (int numSamples, int timeoutMs);
 
+    /** Milliseconds the probe spends in each of its cycles (0: none), making the
+        server late as a busy machine does. */
+    std::atomic<int> cycleDelayMs { 0 };
+
 private:
     static int process (jack_nframes_t numFrames, void* self);
 

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <unistd.h>
 
 namespace
@@ -86,6 +87,12 @@ namespace
             ASSERT_TRUE (probe.isConnectedToServer()) << jack.process.getLog();
         }
 
+        void TearDown() override
+        {
+            if (HasFailure())
+                std::cerr << "JACK server's log:\n" << jack.process.getLog() << std::endl;
+        }
+
         juce::File settingsFile() const
         {
             return home.getConfig().getChildFile ("Vontra DSP").getChildFile ("Kestrovan").getChildFile ("Kestrovan.settings");
@@ -147,8 +154,29 @@ namespace
             }, startTimeoutMs)) << (found.has_value() ? found->toString() : juce::String ("no window"));
         }
 
+        juce::String describeConnections() const
+        {
+            juce::String text;
+            for (auto port : { "Kestrovan:in_1", "Kestrovan:in_2", "Kestrovan:out_1", "Kestrovan:out_2" })
+                text << port << " -> [" << probe.getConnections (port).joinIntoString (", ") << "] ";
+            return text;
+        }
+
+        /** JACK with only the first input, which the defaults never do. */
+        static std::unique_ptr<juce::XmlElement> storedDeviceSetup()
+        {
+            auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+            setup->setAttribute ("deviceType", "JACK");
+            setup->setAttribute ("audioOutputDeviceName", "system");
+            setup->setAttribute ("audioInputDeviceName", "system");
+            setup->setAttribute ("audioDeviceRate", 48000.0);
+            setup->setAttribute ("audioDeviceInChans", "1");
+            setup->setAttribute ("audioDeviceOutChans", "11");
+            return setup;
+        }
+
         /** The stored device setup asks for JACK with only the first input, which the defaults never do. */
-        void expectStoredDeviceSetupInUse()
+        void expectStoredDeviceSetupInUse (ProgramProcess& program)
         {
             // The program connects its ports one after the other: wait for all three.
             EXPECT_TRUE (pollUntil ([&]
@@ -156,7 +184,7 @@ namespace
                 return probe.getConnections ("Kestrovan:in_1").contains ("system:capture_1")
                     && probe.getConnections ("Kestrovan:out_1").contains ("system:playback_1")
                     && probe.getConnections ("Kestrovan:out_2").contains ("system:playback_2");
-            }, startTimeoutMs));
+            }, startTimeoutMs)) << describeConnections() << program.getLog();
             EXPECT_TRUE (probe.getConnections ("Kestrovan:in_2").isEmpty());
         }
 
@@ -172,16 +200,8 @@ TEST_F (StandaloneProgram, RunsOnJackAndKeepsItsSettingsFromOneStartToTheNext)
 {
     const auto [storedState, storedValue] = changedProcessorState();
     {
-        juce::XmlElement setup ("DEVICESETUP");
-        setup.setAttribute ("deviceType", "JACK");
-        setup.setAttribute ("audioOutputDeviceName", "system");
-        setup.setAttribute ("audioInputDeviceName", "system");
-        setup.setAttribute ("audioDeviceRate", 48000.0);
-        setup.setAttribute ("audioDeviceInChans", "1");
-        setup.setAttribute ("audioDeviceOutChans", "11");
-
         juce::PropertiesFile settings (settingsFile(), settingsOptions());
-        settings.setValue ("audioSetup", &setup);
+        settings.setValue ("audioSetup", storedDeviceSetup().get());
         settings.setValue ("shouldMuteInput", false);
         settings.setValue ("windowX", storedPosition.x);
         settings.setValue ("windowY", storedPosition.y);
@@ -192,7 +212,7 @@ TEST_F (StandaloneProgram, RunsOnJackAndKeepsItsSettingsFromOneStartToTheNext)
     auto program = startProgram ("first-start.log");
     ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*program));
     expectWindowAt (storedPosition);
-    expectStoredDeviceSetupInUse();
+    expectStoredDeviceSetupInUse (*program);
 
     // A second start hands over to the running program and ends without a window.
     auto second = startProgram ("second-start.log");
@@ -223,18 +243,49 @@ TEST_F (StandaloneProgram, RunsOnJackAndKeepsItsSettingsFromOneStartToTheNext)
         ASSERT_NE (setup, nullptr);
         EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
         EXPECT_EQ (setup->getStringAttribute ("audioInputDeviceName"), "system");
-        EXPECT_EQ (setup->getStringAttribute ("audioDeviceInChans"), "1");
+        EXPECT_EQ (setup->getStringAttribute ("audioDeviceInChans"), "1") << setup->toString() << program->getLog();
     }
 
     // The next start takes everything back from what the first one stored.
     auto restarted = startProgram ("next-start.log");
     ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*restarted));
     expectWindowAt (storedPosition);
-    expectStoredDeviceSetupInUse();
+    expectStoredDeviceSetupInUse (*restarted);
     quit (*restarted);
 
     juce::PropertiesFile settings (settingsFile(), settingsOptions());
     EXPECT_EQ (parameterInStoredState (settings.getValue ("filterState")), std::optional<float> (storedValue));
+}
+
+TEST_F (StandaloneProgram, ABusyJackServerStillGetsTheStoredChannelsBackOnTheNextStart)
+{
+    // A client that takes 40 ms over each 5 ms cycle keeps the server busy, as
+    // a loaded machine does: new connections then show a moment after they
+    // are made, later than the program's device has opened.
+    probe.cycleDelayMs = 40;
+    {
+        juce::PropertiesFile settings (settingsFile(), settingsOptions());
+        settings.setValue ("audioSetup", storedDeviceSetup().get());
+        ASSERT_TRUE (settings.save());
+    }
+
+    auto program = startProgram ("first-start.log");
+    ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*program));
+    expectStoredDeviceSetupInUse (*program);
+    quit (*program);
+
+    {
+        juce::PropertiesFile settings (settingsFile(), settingsOptions());
+        const auto setup = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("audioDeviceInChans"), "1") << setup->toString();
+        EXPECT_EQ (setup->getStringAttribute ("audioDeviceOutChans"), "11") << setup->toString();
+    }
+
+    auto restarted = startProgram ("next-start.log");
+    ASSERT_NO_FATAL_FAILURE (waitUntilRunning (*restarted));
+    expectStoredDeviceSetupInUse (*restarted);
+    quit (*restarted);
 }
 
 TEST_F (StandaloneProgram, FirstStartOpensCentredWithTheInputMutedAndStoresEverything)
