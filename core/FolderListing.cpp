@@ -6,7 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,8 +64,9 @@ void FolderListing::reportSkipped (const juce::File& folder, const char* name, c
     const auto line = "Kestrovan: skipped \"" + juce::String (escaped (name)) + "\" in " + folder.getFullPathName()
                     + ": " + why;
 
+    // One write per line: scans on several threads at once must not mix their lines.
     if (OnceOnlyLines::isNew (line))
-        std::cerr << line.toRawUTF8() << std::endl;
+        std::fprintf (stderr, "%s\n", line.toRawUTF8());
 }
 
 bool FolderListing::isListableName (const char* name) noexcept

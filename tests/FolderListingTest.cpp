@@ -5,6 +5,7 @@
 #include "SharedPresetList.h"
 #include "support/TemporaryHome.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -142,12 +143,17 @@ TEST (FolderListing, EachSkippedFileIsReportedOncePerProcessHoweverOftenAndByHow
     ASSERT_TRUE (createRawFile (folder, "Odd \xef\xbf\xbf.xml"));     // U+FFFF
     ASSERT_TRUE (createRawFile (folder, "Fine.xml"));
 
-    // Every instance of a host's scan, and each of them scans more than once.
+    // Every instance of a host's scan, all starting at once (their reports
+    // meet: no line may run into another), and each scans more than once.
     ::testing::internal::CaptureStderr();
+    std::atomic<int> waiting { 4 };
     std::vector<std::thread> instances;
     for (int i = 0; i < 4; ++i)
-        instances.emplace_back ([]
+        instances.emplace_back ([&waiting]
         {
+            --waiting;
+            while (waiting.load() > 0) {}
+
             for (int scan = 0; scan < 3; ++scan)
                 EXPECT_EQ (sortedNames (SharedPresetList::scanPresetsFolder()), juce::StringArray { "Fine.xml" });
         });
