@@ -78,6 +78,7 @@ void BungeePitchShifter::prepareWith (const juce::dsp::ProcessSpec& spec, Prepar
 
     position = 0;
     mutedBefore = 0;
+    restartedAt = 0;
     channelMutedBefore.assign ((size_t) numPreparedChannels, 0);
     commandsSent = 0;
     dropped = false;
@@ -202,8 +203,10 @@ void BungeePitchShifter::processPiece (juce::AudioBuffer<float>& buffer, int num
 
 bool BungeePitchShifter::hasRoomForInput (int numFrames) const noexcept
 {
-    // The worker still reads the input from where it has produced up to.
-    return position + numFrames - producedUpTo.load (std::memory_order_acquire) <= ringCapacity;
+    // The worker still reads the input from where it has produced up to (or,
+    // after calls were dropped, from where the stream restarts).
+    const auto stillRead = juce::jmax (producedUpTo.load (std::memory_order_acquire), restartedAt);
+    return position + numFrames - stillRead <= ringCapacity;
 }
 
 bool BungeePitchShifter::push (const Command& command) noexcept
@@ -227,13 +230,16 @@ void BungeePitchShifter::drop() noexcept
 
 void BungeePitchShifter::resyncIfDropped() noexcept
 {
-    // Once the worker has room again, the stream restarts at the current
-    // position with the current pitch: a call or two with it then fit.
-    if (! dropped || commandFifo.getFreeSpace() < 4 || ! hasRoomForInput (maximumBlockSize))
+    // Once the worker has run every call it was given, the stream restarts at
+    // the current position with the current pitch.
+    if (! dropped || commandsDone.load (std::memory_order_acquire) != commandsSent)
         return;
 
     if (push ({ Command::Type::resync, 0, 0, position, pitchRatio }))
+    {
+        restartedAt = position;
         dropped = false;
+    }
 }
 
 void BungeePitchShifter::deliver() noexcept

@@ -156,6 +156,7 @@ private:
     juce::int64 mutedBefore = 0;
     std::vector<juce::int64> channelMutedBefore;
     juce::int64 commandsSent = 0;
+    juce::int64 restartedAt = 0;
     bool dropped = false;
     bool rendersOffline = false;
     float pitchRatio = 1.0f;
