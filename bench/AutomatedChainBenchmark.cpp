@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -23,7 +24,10 @@
 // of it already leaves the host no room, so the figures are the worst block,
 // the 99.9th percentile and the number of blocks over half the budget, each
 // block timed once as it runs (parameter changes included, as a host makes
-// them inside its process call).
+// them inside its process call). The blocks come in real time, each at its
+// deadline, as a host's audio thread runs them: the pitch shifter's worker
+// thread runs ahead of the audio thread, and the frames it did not deliver in
+// time (played as zeros) and the calls it dropped are counted too.
 //
 // The second argument holds the transpose at 0 (its turns pass without a
 // change): what that variant shows in the same run is the machine's own
@@ -32,9 +36,10 @@
 // programs took the core from it, which on a shared machine is most of the
 // worst blocks. Give the program two cores, the first for the audio thread
 // and the second for the threads it starts (the pitch engine's background
-// build), and the duration with --automation_seconds (20 s by default; 300
-// for five minutes), e.g.
-//   taskset -c 4,5 build/bench/kestrovan_benchmarks --automation_seconds=300 --benchmark_filter=AutomatedChain
+// build and the pitch shifter's worker), and the duration with
+// --automation_seconds (20 s by default; 300 for five minutes; paced, a run
+// lasts as long), e.g.
+//   taskset -c 2,3 build/bench/kestrovan_benchmarks --automation_seconds=300 --benchmark_filter=AutomatedChain
 
 namespace
 {
@@ -196,9 +201,16 @@ namespace
             BlockFigures figures;
             double phase = 0.0;
             const auto phaseStep = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
+            const auto blockDuration = std::chrono::duration_cast<Clock::duration> (
+                std::chrono::duration<double, std::micro> (budgetMicroseconds));
+            const auto firstDeadline = Clock::now();
 
             for (int block = 0; block < numBlocks; ++block)
             {
+                // Each block at its time, as the audio device asks for it; one that
+                // ran over does not shift the ones after it.
+                std::this_thread::sleep_until (firstDeadline + block * blockDuration);
+
                 for (int i = 0; i < blockSize; ++i, phase += phaseStep)
                 {
                     const auto sample = 0.3f * (float) std::sin (phase);
@@ -242,6 +254,10 @@ namespace
             state.counters["over_half_transpose_change"] = figures.overHalfOnTransposeChange;
             state.counters["over_half_mono_change"] = figures.overHalfOnMonoChange;
             state.counters["over_half_no_change"] = figures.overHalfWithoutChange;
+
+            const auto& shifter = processor.inOutStage.getTransposer().pitchShifter;
+            state.counters["worker_late_frames"] = (double) shifter.getLateFrames();
+            state.counters["worker_dropped_calls"] = (double) shifter.getDroppedCalls();
         }
     }
 }
