@@ -5,9 +5,12 @@
 namespace
 {
     // Beyond a block: time for the worker to be woken and to run an analysis
-    // step of every channel (about half a millisecond each), with room to spare
-    // for a busy machine's scheduling.
-    constexpr double aheadSeconds = 0.006;
+    // step of every channel (about half a millisecond each). Scheduled in real
+    // time, the worker runs within a fraction of a millisecond of its wake-up;
+    // at an ordinary priority the scheduler lets it wait behind other programs
+    // on its core, measured up to about 10 ms with compilers running beside it.
+    constexpr double aheadSecondsRealtime = 0.006;
+    constexpr double aheadSecondsOrdinary = 0.012;
 
     // How long the worker sleeps without a call before it checks whether it should stop.
     constexpr int workerIdleWaitMs = 100;
@@ -59,12 +62,12 @@ void BungeePitchShifter::prepareWith (const juce::dsp::ProcessSpec& spec, Prepar
 
     numPreparedChannels = (int) spec.numChannels;
     maximumBlockSize = (int) spec.maximumBlockSize;
-    aheadFrames = maximumBlockSize + juce::roundToInt (aheadSeconds * spec.sampleRate);
+    const auto longestLead = maximumBlockSize + juce::roundToInt (aheadSecondsOrdinary * spec.sampleRate);
 
     // The worker may fall behind by most of a ring before calls are dropped;
     // the output it writes never reaches the frames being read (the ring
     // holds the lead, a block being read and one being written).
-    ringCapacity = juce::nextPowerOfTwo (juce::jmax (16384, 4 * (aheadFrames + maximumBlockSize)));
+    ringCapacity = juce::nextPowerOfTwo (juce::jmax (16384, 4 * (longestLead + maximumBlockSize)));
     inputRing.assign ((size_t) (ringCapacity * numPreparedChannels), 0.0f);
     outputRing.assign ((size_t) (ringCapacity * numPreparedChannels), 0.0f);
     workerBlock.assign ((size_t) (maximumBlockSize * numPreparedChannels), 0.0f);
@@ -87,18 +90,22 @@ void BungeePitchShifter::prepareWith (const juce::dsp::ProcessSpec& spec, Prepar
     streamDelay.store (stream.getDelaySamples());
     engineReady.store (stream.isEngineReady());
 
-    startWorker();
+    const auto realtime = startWorker();
+    aheadFrames = maximumBlockSize + juce::roundToInt ((realtime ? aheadSecondsRealtime : aheadSecondsOrdinary) * spec.sampleRate);
 }
 
-void BungeePitchShifter::startWorker()
+bool BungeePitchShifter::startWorker()
 {
     worker = std::make_unique<Worker> (*this);
 
     // Real-time scheduling where the process may have it, else the highest ordinary priority.
     juce::Thread::RealtimeOptions options;
     options.priority = 8;
-    if (! worker->startRealtimeThread (options))
-        worker->startThread (juce::Thread::Priority::highest);
+    if (worker->startRealtimeThread (options))
+        return true;
+
+    worker->startThread (juce::Thread::Priority::highest);
+    return false;
 }
 
 void BungeePitchShifter::stopWorker()

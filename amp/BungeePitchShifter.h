@@ -22,10 +22,11 @@
     ring the worker fills, indexed by the stream's frame position. The worker
     replays the calls on the stream in the same order and sizes, so the engine
     sees exactly the calls it would have been given: the output is the
-    stream's output delayed by getAheadFrames(), the prepared maximum block
-    size and 6 ms (room for the worker to be woken and run a step of every
-    channel, also on a busy machine, at the cost of a few milliseconds more
-    delay on the 40 to 80 ms the engine itself needs).
+    stream's output delayed by getAheadFrames(): the prepared maximum block
+    size and 6 ms when the worker runs with real-time scheduling, 12 ms when
+    the process may not have it (room for the worker to be woken and run a
+    step of every channel, also on a busy machine, at the cost of a few
+    milliseconds more delay on the 40 to 80 ms the engine itself needs).
 
     The audio thread never waits: frames the worker has not delivered in time
     play as zeros (counted by getLateFrames()), and the stream stays in step,
@@ -119,7 +120,7 @@ private:
 
     template <typename PrepareStream>
     void prepareWith (const juce::dsp::ProcessSpec& spec, PrepareStream&& prepareStream);
-    void startWorker();
+    bool startWorker();
     void stopWorker();
     void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numFrames) noexcept;
     bool push (const Command& command) noexcept;

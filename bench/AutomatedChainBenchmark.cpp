@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -199,6 +200,9 @@ namespace
             juce::MidiBuffer midi;
             std::vector<float> times ((size_t) numBlocks), cpuTimes ((size_t) numBlocks);
             BlockFigures figures;
+            std::vector<juce::String> changedIds ((size_t) numBlocks);
+            const auto& shifter = processor.inOutStage.getTransposer().pitchShifter;
+            int lateBlocks = 0;
             double phase = 0.0;
             const auto phaseStep = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
             const auto blockDuration = std::chrono::duration_cast<Clock::duration> (
@@ -222,7 +226,12 @@ namespace
                 const auto start = Clock::now();
                 const auto cpuStart = threadMicroseconds();
                 auto* changed = block % blocksPerChange == 0 ? lanes.changeNext() : nullptr;
+                const auto lateBefore = shifter.getLateFrames();
                 processor.processBlock (buffer, midi);
+                if (shifter.getLateFrames() != lateBefore && ++lateBlocks <= 10)
+                    std::fprintf (stderr, "late: block %d (%.2f s), %d frames, change: %s\n", block, block * blockSize / sampleRate,
+                                  (int) (shifter.getLateFrames() - lateBefore),
+                                  changed != nullptr ? AutomationLanes::idOf (*changed).toRawUTF8() : "-");
                 const auto elapsed = std::chrono::duration<double, std::micro> (Clock::now() - start).count();
                 times[(size_t) block] = (float) elapsed;
                 cpuTimes[(size_t) block] = (float) (threadMicroseconds() - cpuStart);
@@ -231,6 +240,7 @@ namespace
                 {
                     ++figures.overHalfBudget;
                     const auto id = changed != nullptr ? AutomationLanes::idOf (*changed) : juce::String();
+                    changedIds[(size_t) block] = id;
                     if (id == ParameterIds::inputTranspose)
                         ++figures.overHalfOnTransposeChange;
                     else if (id == ParameterIds::monoInput)
@@ -238,6 +248,20 @@ namespace
                     else if (id.isEmpty())
                         ++figures.overHalfWithoutChange;
                 }
+            }
+
+            // The worst blocks by processor time, with the parameter changed in them.
+            std::vector<int> order ((size_t) numBlocks);
+            for (int i = 0; i < numBlocks; ++i)
+                order[(size_t) i] = i;
+            std::partial_sort (order.begin(), order.begin() + std::min (5, numBlocks), order.end(),
+                               [&] (int a, int b) { return cpuTimes[(size_t) a] > cpuTimes[(size_t) b]; });
+            for (int i = 0; i < std::min (5, numBlocks); ++i)
+            {
+                const auto worst = (size_t) order[(size_t) i];
+                std::fprintf (stderr, "block %zu (%.1f s): %.0f us processor, %.0f us wall, change: %s\n", worst,
+                              (double) worst * blockSize / sampleRate, (double) cpuTimes[worst], (double) times[worst],
+                              changedIds[worst].isEmpty() ? "-" : changedIds[worst].toRawUTF8());
             }
 
             const auto wall = distributionOf (times, 0.5 * budgetMicroseconds);
@@ -255,7 +279,7 @@ namespace
             state.counters["over_half_mono_change"] = figures.overHalfOnMonoChange;
             state.counters["over_half_no_change"] = figures.overHalfWithoutChange;
 
-            const auto& shifter = processor.inOutStage.getTransposer().pitchShifter;
+            state.counters["worker_late_blocks"] = lateBlocks;
             state.counters["worker_late_frames"] = (double) shifter.getLateFrames();
             state.counters["worker_dropped_calls"] = (double) shifter.getDroppedCalls();
         }
