@@ -27,7 +27,7 @@ public:
         while (! threadShouldExit())
         {
             shifter.wakeUp.wait (workerIdleWaitMs);
-            shifter.runCommands (false);
+            shifter.runCommands();
         }
     }
 
@@ -251,8 +251,8 @@ void BungeePitchShifter::resyncIfDropped() noexcept
 
 void BungeePitchShifter::deliver() noexcept
 {
-    if (rendersOffline)
-        runCommands (true);
+    if (rendersOffline.load (std::memory_order_relaxed))
+        runCommands();
     else
         wakeUp.signal();
 }
@@ -296,10 +296,9 @@ void BungeePitchShifter::readOutput (juce::AudioBuffer<float>& buffer, int numCh
     }
 }
 
-void BungeePitchShifter::runCommands (bool offline) noexcept
+void BungeePitchShifter::runCommands() noexcept
 {
     const juce::ScopedLock consumer (consumerLock);
-    stream.setRendersOffline (offline);
 
     for (;;)
     {
@@ -307,6 +306,11 @@ void BungeePitchShifter::runCommands (bool offline) noexcept
         commandFifo.prepareToRead (1, start1, size1, start2, size2);
         if (size1 + size2 == 0)
             break;
+
+        // Offline, a missing engine is built by whichever thread runs the call
+        // (the calling one waits for it): an export never plays the silence
+        // of an engine still being built.
+        stream.setRendersOffline (rendersOffline.load (std::memory_order_relaxed));
 
         execute (commands[(size_t) (size1 > 0 ? start1 : start2)]);
         commandFifo.finishedRead (1);

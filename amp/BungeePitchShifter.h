@@ -80,7 +80,7 @@ public:
 
     /** Offline, the calls run on the calling thread (blocking, and building a
         missing engine there); in real time they run on the worker. */
-    void setRendersOffline (bool offline) noexcept { rendersOffline = offline; }
+    void setRendersOffline (bool offline) noexcept { rendersOffline.store (offline, std::memory_order_relaxed); }
 
     /** How far the output lags the input in the current stream, in samples. */
     int getDelaySamples() const noexcept { return streamDelay.load (std::memory_order_relaxed) + aheadFrames; }
@@ -132,7 +132,7 @@ private:
     float* ringChannel (std::vector<float>& ring, int channel) noexcept;
 
     // The consumer's side: the worker, or the calling thread offline.
-    void runCommands (bool offline) noexcept;
+    void runCommands() noexcept;
     void execute (const Command& command) noexcept;
     void runProcess (const Command& command) noexcept;
     void writeZeros (juce::int64 from, juce::int64 numFrames) noexcept;
@@ -159,8 +159,10 @@ private:
     juce::int64 commandsSent = 0;
     juce::int64 restartedAt = 0;
     bool dropped = false;
-    bool rendersOffline = false;
     float pitchRatio = 1.0f;
+
+    // Also read by the worker, for the calls it happens to run offline.
+    std::atomic<bool> rendersOffline { false };
 
     // Written by the consumer.
     std::atomic<juce::int64> producedUpTo { 0 };
