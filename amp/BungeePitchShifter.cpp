@@ -12,8 +12,14 @@ namespace
     constexpr double aheadSecondsRealtime = 0.006;
     constexpr double aheadSecondsOrdinary = 0.012;
 
-    // How long the worker sleeps without a call before it checks whether it should stop.
-    constexpr int workerIdleWaitMs = 100;
+    // While calls come, the worker looks for them every millisecond: a wake-up
+    // from the audio thread's core costs that thread tens of microseconds on a
+    // virtual machine (measured: +16 us median, +630 us at the 99.9th
+    // percentile per block), its own timer nothing. After a tenth of a second
+    // without calls it dozes, and the audio thread wakes it.
+    constexpr int workerPollMs = 1;
+    constexpr int workerDozeMs = 100;
+    constexpr int emptyPollsBeforeDozing = 100;
 }
 
 /** Runs the recorded calls on the stream as they come. */
@@ -24,10 +30,19 @@ public:
 
     void run() override
     {
+        int emptyPolls = 0;
+
         while (! threadShouldExit())
         {
-            shifter.wakeUp.wait (workerIdleWaitMs);
-            shifter.runCommands();
+            const auto dozing = emptyPolls >= emptyPollsBeforeDozing;
+            shifter.workerDozing.store (dozing, std::memory_order_seq_cst);
+
+            // A call given just before the audio thread could see the worker doze is not left waiting.
+            if (! dozing || shifter.commandFifo.getNumReady() == 0)
+                shifter.wakeUp.wait (dozing ? workerDozeMs : workerPollMs);
+            shifter.workerDozing.store (false, std::memory_order_seq_cst);
+
+            emptyPolls = shifter.runCommands() ? 0 : emptyPolls + 1;
         }
     }
 
@@ -252,8 +267,15 @@ void BungeePitchShifter::resyncIfDropped() noexcept
 void BungeePitchShifter::deliver() noexcept
 {
     if (rendersOffline.load (std::memory_order_relaxed))
+    {
         runCommands();
-    else
+        return;
+    }
+
+    // The polling worker finds the calls by itself; it is woken when it dozes,
+    // or should it lag by half its lead.
+    const auto pending = position - producedUpTo.load (std::memory_order_relaxed);
+    if (workerDozing.load (std::memory_order_seq_cst) || pending >= maximumBlockSize + aheadFrames / 2)
         wakeUp.signal();
 }
 
@@ -296,9 +318,10 @@ void BungeePitchShifter::readOutput (juce::AudioBuffer<float>& buffer, int numCh
     }
 }
 
-void BungeePitchShifter::runCommands() noexcept
+bool BungeePitchShifter::runCommands() noexcept
 {
     const juce::ScopedLock consumer (consumerLock);
+    bool ranAny = false;
 
     for (;;)
     {
@@ -318,7 +341,10 @@ void BungeePitchShifter::runCommands() noexcept
         engineReady.store (stream.isEngineReady(), std::memory_order_release);
         streamDelay.store (stream.getDelaySamples(), std::memory_order_relaxed);
         commandsDone.fetch_add (1, std::memory_order_release);
+        ranAny = true;
     }
+
+    return ranAny;
 }
 
 void BungeePitchShifter::execute (const Command& command) noexcept

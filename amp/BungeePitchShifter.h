@@ -18,8 +18,8 @@
     every few blocks and cannot be split, so at small blocks a single step
     outlasts half of a block. Here the audio thread only records its calls
     (pitch changes, restarts, blocks and pauses) into a lock-free queue with
-    the input frames, wakes the worker, and takes the block's output from a
-    ring the worker fills, indexed by the stream's frame position. The worker
+    the input frames, and takes the block's output from a ring the worker
+    fills, indexed by the stream's frame position. The worker
     replays the calls on the stream in the same order and sizes, so the engine
     sees exactly the calls it would have been given: the output is the
     stream's output delayed by getAheadFrames(): the prepared maximum block
@@ -132,7 +132,8 @@ private:
     float* ringChannel (std::vector<float>& ring, int channel) noexcept;
 
     // The consumer's side: the worker, or the calling thread offline.
-    void runCommands() noexcept;
+    /** True when there were calls to run. */
+    bool runCommands() noexcept;
     void execute (const Command& command) noexcept;
     void runProcess (const Command& command) noexcept;
     void writeZeros (juce::int64 from, juce::int64 numFrames) noexcept;
@@ -169,6 +170,7 @@ private:
     std::atomic<juce::int64> commandsDone { 0 };
     std::atomic<int> streamDelay { 0 };
     std::atomic<bool> engineReady { false };
+    std::atomic<bool> workerDozing { false };
 
     std::atomic<juce::int64> lateFrames { 0 };
     std::atomic<juce::int64> droppedCalls { 0 };

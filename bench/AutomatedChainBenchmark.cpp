@@ -202,7 +202,7 @@ namespace
             BlockFigures figures;
             std::vector<juce::String> changedIds ((size_t) numBlocks);
             const auto& shifter = processor.inOutStage.getTransposer().pitchShifter;
-            int lateBlocks = 0;
+            int lateBlocks = 0, lateBlocksAfterFirstSecond = 0;
             double phase = 0.0;
             const auto phaseStep = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
             const auto blockDuration = std::chrono::duration_cast<Clock::duration> (
@@ -228,7 +228,9 @@ namespace
                 auto* changed = block % blocksPerChange == 0 ? lanes.changeNext() : nullptr;
                 const auto lateBefore = shifter.getLateFrames();
                 processor.processBlock (buffer, midi);
-                if (shifter.getLateFrames() != lateBefore && ++lateBlocks <= 10)
+                const auto late = shifter.getLateFrames() != lateBefore;
+                lateBlocksAfterFirstSecond += late && block * blockSize >= sampleRate ? 1 : 0;
+                if (late && ++lateBlocks <= 10)
                     std::fprintf (stderr, "late: block %d (%.2f s), %d frames, change: %s\n", block, block * blockSize / sampleRate,
                                   (int) (shifter.getLateFrames() - lateBefore),
                                   changed != nullptr ? AutomationLanes::idOf (*changed).toRawUTF8() : "-");
@@ -280,6 +282,8 @@ namespace
             state.counters["over_half_no_change"] = figures.overHalfWithoutChange;
 
             state.counters["worker_late_blocks"] = lateBlocks;
+            // The first second holds the pitch engine's build, on the worker's core.
+            state.counters["worker_late_blocks_after_1s"] = lateBlocksAfterFirstSecond;
             state.counters["worker_late_frames"] = (double) shifter.getLateFrames();
             state.counters["worker_dropped_calls"] = (double) shifter.getDroppedCalls();
         }
