@@ -19,8 +19,10 @@
     outlasts half of a block. Here the audio thread only records its calls
     (pitch changes, restarts, blocks and pauses) into a lock-free queue with
     the input frames, and takes the block's output from a ring the worker
-    fills, indexed by the stream's frame position. The worker
-    replays the calls on the stream in the same order and sizes, so the engine
+    fills, indexed by the stream's frame position. The worker looks for calls
+    every millisecond while they come (being woken from the audio thread's
+    core in every block would cost that thread more than the rest of this
+    front), replays them on the stream in the same order and sizes, so the engine
     sees exactly the calls it would have been given: the output is the
     stream's output delayed by getAheadFrames(): the prepared maximum block
     size and 6 ms when the worker runs with real-time scheduling, 12 ms when
@@ -33,7 +35,9 @@
     its frames being placed by position. Should the worker fall so far behind
     that the queue fills, calls are dropped (counted by getDroppedCalls()) and
     the stream restarts cleanly once there is room again. After restart()
-    nothing the stream made before it is played.
+    nothing the stream made before it is played, nor on a channel left out of
+    blocks (a stereo input switched to mono) anything from before it came
+    back: as without the lead, neither replays audio from before a pause.
 
     Rendering offline (setRendersOffline), the calls run on the calling thread
     before its block's output is taken: an export sounds exactly as a timely
