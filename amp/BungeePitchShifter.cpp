@@ -1,559 +1,455 @@
 #include "BungeePitchShifter.h"
 
-#include <rubberband/RubberBandStretcher.h>
-
-/** One channel's engine and its output queue (a ring of synthesised frames). */
-struct BungeePitchShifter::Channel
-{
-    std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
-    std::vector<float> queue;
-    int readIndex = 0;
-    int available = 0;
-    int framesToDiscard = 0;
-    int silenceToFeed = 0;  // silence still owed before nothing played is left in the engine or queue
-    int framesToMute = 0;   // output frames that may still carry audio from before a restart
-    int fadeInToGo = 0;     // frames of the fade-in that follows a mute
-    bool playing = false;   // fed input in its last block
-    bool outOfStep = false; // rested while another channel played on
-};
+#include <thread>
 
 namespace
 {
-    using Stretcher = RubberBand::RubberBandStretcher;
+    // Beyond a block: time for the worker to be woken and to run an analysis
+    // step of every channel (about half a millisecond each). Scheduled in real
+    // time, the worker runs within a fraction of a millisecond of its wake-up;
+    // at an ordinary priority the scheduler lets it wait behind other programs
+    // on its core, measured up to about 10 ms with compilers running beside it.
+    constexpr double aheadSecondsRealtime = 0.006;
+    constexpr double aheadSecondsOrdinary = 0.012;
 
-    // Rubber Band's finer engine (R3), real-time and single-threaded, with its
-    // short window for the lower delay, and the pitch method that changes ratio
-    // without discontinuities. Its faster engine (R2) has half the delay but,
-    // measured on sines from 110 Hz to 1 kHz over every shift from -12 to +12,
-    // misses the level by up to 12 dB, lands at a level that depends on what it
-    // played before a restart, and below 32 kHz allocates on ratio changes;
-    // this engine holds the level within 0.1 dB at every rate.
-    constexpr Stretcher::Options engineOptions = Stretcher::OptionProcessRealTime
-                                               | Stretcher::OptionThreadingNever
-                                               | Stretcher::OptionEngineFiner
-                                               | Stretcher::OptionWindowShort
-                                               | Stretcher::OptionPitchHighConsistency
-                                               | Stretcher::OptionChannelsApart;
-
-    // Room in the output queue beyond the delay and two blocks.
-    constexpr int queueHeadroomFrames = 16384;
-
-    // Input the engine runs on for each ratio while it is readied: enough for
-    // its resampler to run at that ratio at every sample rate.
-    constexpr int framesPerRatio = 1024;
-
-    // The new audio after a mute comes in over this many frames instead of at
-    // full level from the middle of a wave.
-    constexpr int fadeInFrames = 256;
-
-    const float silentChunk[BungeePitchShifter::engineChunkFrames] = {};
+    // While calls come, the worker looks for them every millisecond: a wake-up
+    // from the audio thread's core costs that thread tens of microseconds on a
+    // virtual machine (measured: +16 us median, +630 us at the 99.9th
+    // percentile per block), its own timer nothing. After a tenth of a second
+    // without calls it dozes, and the audio thread wakes it.
+    constexpr int workerPollMs = 1;
+    constexpr int workerDozeMs = 100;
+    constexpr int emptyPollsBeforeDozing = 100;
 }
 
-float BungeePitchShifter::ratioForSemitones (int semitones) noexcept
-{
-    return std::pow (2.0f, (float) semitones / 12.0f);
-}
-
-double BungeePitchShifter::engineRatioFor (float ratio) noexcept
-{
-    // The last continued-fraction convergent whose denominator fits.
-    if (! (ratio > 0.0f) || ! std::isfinite (ratio))
-        return 1.0;
-
-    long long numerator = 1, denominator = 0, previousNumerator = 0, previousDenominator = 1;
-    auto rest = (double) ratio;
-
-    for (int term = 0; term < 32; ++term)
-    {
-        const auto whole = (long long) std::floor (rest);
-        const auto nextNumerator = whole * numerator + previousNumerator;
-        const auto nextDenominator = whole * denominator + previousDenominator;
-
-        if (nextDenominator > maxRatioDenominator)
-            break;
-
-        previousNumerator = numerator;
-        previousDenominator = denominator;
-        numerator = nextNumerator;
-        denominator = nextDenominator;
-
-        const auto fraction = rest - (double) whole;
-        if (fraction < 1.0e-12)
-            break;
-        rest = 1.0 / fraction;
-    }
-
-    return (double) numerator / (double) denominator;
-}
-
-/** Builds the engine, its stream started, on the background build thread for
-    a shifter prepared without it. */
-class BungeePitchShifter::EngineBuild : public BackgroundBuildThread::Job
+/** Runs the recorded calls on the stream as they come. */
+class BungeePitchShifter::Worker : public juce::Thread
 {
 public:
-    EngineBuild (const BungeePitchShifter& shifterToBuildFor, const juce::dsp::ProcessSpec& specToBuildFor)
-        : shifter (shifterToBuildFor), spec (specToBuildFor), layout (shifterToBuildFor.layout)
+    explicit Worker (BungeePitchShifter& shifterToServe) : juce::Thread ("Pitch shifter"), shifter (shifterToServe) {}
+
+    void run() override
     {
+        int emptyPolls = 0;
+
+        while (! threadShouldExit())
+        {
+            const auto dozing = emptyPolls >= emptyPollsBeforeDozing;
+            shifter.workerDozing.store (dozing, std::memory_order_seq_cst);
+
+            // A call given just before the audio thread could see the worker doze is not left waiting.
+            if (! dozing || shifter.commandFifo.getNumReady() == 0)
+                shifter.wakeUp.wait (dozing ? workerDozeMs : workerPollMs);
+            shifter.workerDozing.store (false, std::memory_order_seq_cst);
+
+            emptyPolls = shifter.runCommands() ? 0 : emptyPolls + 1;
+        }
     }
 
-    void build() override
-    {
-        std::vector<float> scratch ((size_t) queueHeadroomFrames, 0.0f);
-        const auto ratio = engineRatioFor (shifter.ratioForBuild.load (std::memory_order_relaxed));
-        shifter.buildEngine (built, spec, ratio, scratch);
-
-        for (auto& channel : built)
-            streamDelay = startStream (*channel, layout, scratch);
-
-        if (! built.empty())
-            drainFrames = computeDrainFrames (*built.front(), layout);
-
-        ready.store (true, std::memory_order_release);
-    }
-
-    const BungeePitchShifter& shifter;
-    const juce::dsp::ProcessSpec spec;
-    const StreamLayout layout;
-    Channels built;
-    int streamDelay = 0;
-    int drainFrames = 0;
-    std::atomic<bool> ready { false };
-    bool requested = false; // audio thread only
+private:
+    BungeePitchShifter& shifter;
 };
 
 BungeePitchShifter::BungeePitchShifter() = default;
 
 BungeePitchShifter::~BungeePitchShifter()
 {
-    stopBackgroundBuild();
-}
-
-void BungeePitchShifter::stopBackgroundBuild()
-{
-    if (backgroundBuild != nullptr && buildThread != nullptr)
-        buildThread->remove (*backgroundBuild);
-
-    backgroundBuild.reset();
-}
-
-void BungeePitchShifter::prepareQueues (const juce::dsp::ProcessSpec& spec)
-{
-    stopBackgroundBuild();
-    channels.clear();
-
-    layout.maximumBlockSize = (int) spec.maximumBlockSize;
-    layout.queueCapacity = 2 * layout.maximumBlockSize + queueHeadroomFrames;
-    discardScratch.assign ((size_t) queueHeadroomFrames, 0.0f);
+    stopWorker();
 }
 
 void BungeePitchShifter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    prepareQueues (spec);
-    buildEngine (channels, spec, engineRatioFor (pitchRatio), discardScratch);
-
-    for (auto& channel : channels)
-    {
-        channel->stretcher->setPitchScale (engineRatioFor (pitchRatio));
-        streamDelay = startStream (*channel, layout, discardScratch);
-    }
-
-    if (! channels.empty())
-        drainFrames = computeDrainFrames (*channels.front(), layout);
+    prepareWith (spec, [this] (const juce::dsp::ProcessSpec& s) { stream.prepare (s); });
 }
 
 void BungeePitchShifter::prepareWithoutEngine (const juce::dsp::ProcessSpec& spec)
 {
-    prepareQueues (spec);
-
-    if (buildThread == nullptr)
-        buildThread = BackgroundBuildThread::getInstance();
-
-    backgroundBuild = std::make_unique<EngineBuild> (*this, spec);
-    buildThread->add (*backgroundBuild);
+    prepareWith (spec, [this] (const juce::dsp::ProcessSpec& s) { stream.prepareWithoutEngine (s); });
 }
 
-void BungeePitchShifter::buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio,
-                                      std::vector<float>& scratch) const
+template <typename PrepareStream>
+void BungeePitchShifter::prepareWith (const juce::dsp::ProcessSpec& spec, PrepareStream&& prepareStream)
 {
-    const auto rate = (size_t) juce::roundToInt (spec.sampleRate);
+    stopWorker();
 
-    // Silence: it readies the resampler as well as any signal would and leaves
-    // nothing of itself in the engine.
-    const std::vector<float> silentInput ((size_t) framesPerRatio, 0.0f);
+    stream.setPitch (pitchRatio);
+    prepareStream (spec);
 
-    for (juce::uint32 c = 0; c < spec.numChannels; ++c)
-    {
-        auto channel = std::make_unique<Channel>();
-        channel->stretcher = std::make_unique<Stretcher> (rate, 1, engineOptions, 1.0, initialRatio);
-        channel->stretcher->setMaxProcessSize ((size_t) engineChunkFrames);
-        channel->queue.assign ((size_t) layout.queueCapacity, 0.0f);
-        visitEveryRatio (*channel, silentInput, initialRatio, scratch);
-        destination.push_back (std::move (channel));
-    }
+    numPreparedChannels = (int) spec.numChannels;
+    maximumBlockSize = (int) spec.maximumBlockSize;
+    const auto longestLead = maximumBlockSize + juce::roundToInt (aheadSecondsOrdinary * spec.sampleRate);
+
+    // The worker may fall behind by most of a ring before calls are dropped;
+    // the output it writes never reaches the frames being read (the ring
+    // holds the lead, a block being read and one being written).
+    ringCapacity = juce::nextPowerOfTwo (juce::jmax (16384, 4 * (longestLead + maximumBlockSize)));
+    inputRing.assign ((size_t) (ringCapacity * numPreparedChannels), 0.0f);
+    outputRing.assign ((size_t) (ringCapacity * numPreparedChannels), 0.0f);
+    workerBlock.assign ((size_t) (maximumBlockSize * numPreparedChannels), 0.0f);
+    workerChannels.resize ((size_t) numPreparedChannels);
+    for (int c = 0; c < numPreparedChannels; ++c)
+        workerChannels[(size_t) c] = workerBlock.data() + c * maximumBlockSize;
+
+    commands.assign ((size_t) commandCapacity + 1, Command {});
+    commandFifo.setTotalSize (commandCapacity + 1);
+    commandFifo.reset();
+
+    position = 0;
+    mutedBefore = 0;
+    restartedAt = 0;
+    channelMutedBefore.assign ((size_t) numPreparedChannels, 0);
+    commandsSent = 0;
+    dropped = false;
+    producedUpTo.store (0);
+    commandsDone.store (0);
+    streamDelay.store (stream.getDelaySamples());
+    engineReady.store (stream.isEngineReady());
+
+    const auto realtime = startWorker();
+    aheadFrames = maximumBlockSize + juce::roundToInt ((realtime ? aheadSecondsRealtime : aheadSecondsOrdinary) * spec.sampleRate);
 }
 
-bool BungeePitchShifter::ensureEngine() noexcept
+bool BungeePitchShifter::startWorker()
 {
-    if (! channels.empty())
+    worker = std::make_unique<Worker> (*this);
+
+    // Real-time scheduling where the process may have it, else the highest ordinary priority.
+    juce::Thread::RealtimeOptions options;
+    options.priority = 8;
+    if (worker->startRealtimeThread (options))
         return true;
 
-    if (backgroundBuild == nullptr)
-        return false;
-
-    if (rendersOffline)
-        buildEngineHere();
-
-    return takeBuiltEngine();
+    worker->startThread (juce::Thread::Priority::highest);
+    return false;
 }
 
-void BungeePitchShifter::buildEngineHere() noexcept
+void BungeePitchShifter::stopWorker()
 {
-    // Offline only: waits for a build under way, or builds on this thread.
-    buildThread->remove (*backgroundBuild);
+    if (worker == nullptr)
+        return;
 
-    if (! backgroundBuild->ready.load (std::memory_order_acquire))
-        backgroundBuild->build();
-}
-
-bool BungeePitchShifter::takeBuiltEngine() noexcept
-{
-    if (! backgroundBuild->ready.load (std::memory_order_acquire))
-    {
-        if (! backgroundBuild->requested)
-        {
-            backgroundBuild->requested = true;
-            buildThread->request (*backgroundBuild);
-        }
-        return false;
-    }
-
-    // Both vectors are only swapped: the audio thread neither allocates nor
-    // frees, and the streams were started on the build thread.
-    channels.swap (backgroundBuild->built);
-    streamDelay = backgroundBuild->streamDelay;
-    drainFrames = backgroundBuild->drainFrames;
-    setPitch (pitchRatio);
-    return true;
-}
-
-void BungeePitchShifter::visitEveryRatio (Channel& channel, const std::vector<float>& input, double initialRatio,
-                                          std::vector<float>& scratch) noexcept
-{
-    // The engine's resampler alternates between two states, and each grows its
-    // tables to the largest ratio it has met: two rounds through every ratio,
-    // with one extra change between them, leave both states big enough.
-    auto& stretcher = *channel.stretcher;
-
-    for (int round = 0; round < 2; ++round)
-    {
-        for (int semitones = -largestShiftSemitones; semitones <= largestShiftSemitones; ++semitones)
-        {
-            if (semitones == 0)
-                continue;
-
-            stretcher.setPitchScale (engineRatioFor (ratioForSemitones (semitones)));
-            runAndDiscard (channel, input.data(), (int) input.size(), scratch);
-        }
-
-        if (round == 0)
-        {
-            stretcher.setPitchScale (1.0);
-            runAndDiscard (channel, input.data(), (int) input.size(), scratch);
-        }
-    }
-
-    stretcher.setPitchScale (initialRatio);
-}
-
-void BungeePitchShifter::runAndDiscard (Channel& channel, const float* input, int numFrames,
-                                        std::vector<float>& scratch) noexcept
-{
-    auto& stretcher = *channel.stretcher;
-
-    for (int done = 0; done < numFrames; done += engineChunkFrames)
-    {
-        const float* chunk = input + done;
-        stretcher.process (&chunk, (size_t) juce::jmin (engineChunkFrames, numFrames - done), false);
-
-        for (auto ready = stretcher.available(); ready > 0; ready = stretcher.available())
-        {
-            float* destination = scratch.data();
-            if (stretcher.retrieve (&destination, (size_t) juce::jmin (ready, (int) scratch.size())) == 0)
-                break;
-        }
-    }
+    worker->signalThreadShouldExit();
+    wakeUp.signal();
+    worker->stopThread (-1);
+    worker.reset();
 }
 
 void BungeePitchShifter::setPitch (float ratio) noexcept
 {
     pitchRatio = ratio;
-    ratioForBuild.store (ratio, std::memory_order_relaxed);
-    const auto engineRatio = engineRatioFor (ratio);
 
-    for (auto& channel : channels)
-        if (channel->stretcher->getPitchScale() != engineRatio)
-            channel->stretcher->setPitchScale (engineRatio);
+    if (worker == nullptr)
+    {
+        stream.setPitch (ratio);
+        return;
+    }
+
+    resyncIfDropped();
+    if (dropped || ! push ({ Command::Type::pitch, 0, 0, position, ratio }))
+        drop();
 }
 
 void BungeePitchShifter::restart() noexcept
 {
-    // Without its engine yet, the shifter has one built (its stream starts fresh).
-    if (! ensureEngine())
+    if (worker == nullptr)
+    {
+        stream.restart();
         return;
+    }
 
-    for (auto& channel : channels)
-        stopChannel (*channel);
+    // What the stream made before now is not played, also what is still on its way.
+    mutedBefore = position;
+
+    resyncIfDropped();
+    if (dropped || ! push ({ Command::Type::restart, 0, 0, position, pitchRatio }))
+        drop();
 }
 
 void BungeePitchShifter::idle (int numFrames) noexcept
 {
-    // All channels rest together: they stay in step.
-    for (auto& channel : channels)
-        drainChannel (*channel, numFrames);
-}
+    if (worker == nullptr || numFrames <= 0)
+        return;
 
-int BungeePitchShifter::computeStreamDelay (const Channel& channel) noexcept
-{
-    // The engine wants its start pad of silence and drops its start delay; the
-    // frames it still owes then stay below the two together plus 80 frames
-    // (measured for every semitone from -12 to 12 at 11.025 to 192 kHz and
-    // blocks of 1 to 4096): two of our engine chunks cover that.
-    const auto pad = (int) channel.stretcher->getPreferredStartPad();
-    const auto startDelay = (int) channel.stretcher->getStartDelay();
-    return startDelay + pad + 2 * engineChunkFrames;
-}
+    resyncIfDropped();
+    if (dropped || ! push ({ Command::Type::idle, 0, numFrames, position, pitchRatio }))
+        drop();
 
-int BungeePitchShifter::computeDrainFrames (const Channel& channel, const StreamLayout& streamLayout) noexcept
-{
-    // What a stopped channel still holds of its audio leaves within the
-    // stream's delay, longest at the lowest ratio (an octave down: a start
-    // delay of twice the pad), plus the engine's window (twice the pad) and a
-    // block.
-    const auto pad = (int) channel.stretcher->getPreferredStartPad();
-    const auto longestStreamDelay = 2 * pad + pad + 2 * engineChunkFrames;
-    return longestStreamDelay + 2 * pad + streamLayout.maximumBlockSize;
-}
-
-int BungeePitchShifter::startStream (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept
-{
-    // The audio thread calls this only for a channel that came back after it
-    // was left out: the engine's reset, the pad and the delay's zeros in the
-    // queue cost tens of microseconds. The first stream starts where the
-    // engine is built.
-    auto& stretcher = *channel.stretcher;
-    stretcher.reset();
-
-    channel.framesToDiscard = (int) stretcher.getStartDelay();
-    channel.readIndex = 0;
-
-    // The silence before the stream: the queue starts with the delay in zeros.
-    const auto delay = juce::jmin (computeStreamDelay (channel), streamLayout.queueCapacity - 2 * streamLayout.maximumBlockSize);
-    std::fill_n (channel.queue.begin(), delay, 0.0f);
-    channel.available = delay;
-
-    feedSilence (channel, (int) stretcher.getPreferredStartPad(), streamLayout, scratch);
-
-    channel.silenceToFeed = 0;
-    channel.framesToMute = 0;
-    channel.fadeInToGo = 0;
-    channel.playing = false;
-    channel.outOfStep = false;
-    return delay;
+    position += numFrames;
+    deliver();
 }
 
 void BungeePitchShifter::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto numFrames = buffer.getNumSamples();
-    jassert (numFrames <= layout.maximumBlockSize);
-
-    if (layout.maximumBlockSize <= 0)
+    if (worker == nullptr || maximumBlockSize <= 0)
         return;
 
-    // Silence until an engine built in the background is in place.
-    if (! ensureEngine())
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), numPreparedChannels);
+    const auto numFrames = buffer.getNumSamples();
+
+    for (int start = 0; start < numFrames; start += maximumBlockSize)
+        processPiece (buffer, numChannels, start, juce::jmin (maximumBlockSize, numFrames - start));
+}
+
+void BungeePitchShifter::processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numFrames) noexcept
+{
+    resyncIfDropped();
+
+    if (! dropped && hasRoomForInput (numFrames))
     {
-        buffer.clear();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* input = buffer.getReadPointer (c, start);
+            auto* ring = ringChannel (inputRing, c);
+            const auto index = (int) (position & (ringCapacity - 1));
+            const auto firstPart = juce::jmin (numFrames, ringCapacity - index);
+            std::copy_n (input, firstPart, ring + index);
+            std::copy_n (input + firstPart, numFrames - firstPart, ring);
+        }
+
+        if (! push ({ Command::Type::process, numChannels, numFrames, position, pitchRatio }))
+            drop();
+    }
+    else
+    {
+        drop();
+    }
+
+    // A channel left out rests at once: back, it plays nothing from before.
+    for (int c = numChannels; c < numPreparedChannels; ++c)
+        channelMutedBefore[(size_t) c] = position + numFrames;
+
+    deliver();
+    readOutput (buffer, numChannels, start, numFrames);
+    position += numFrames;
+}
+
+bool BungeePitchShifter::hasRoomForInput (int numFrames) const noexcept
+{
+    // The worker still reads the input from where it has produced up to (or,
+    // after calls were dropped, from where the stream restarts).
+    const auto stillRead = juce::jmax (producedUpTo.load (std::memory_order_acquire), restartedAt);
+    return position + numFrames - stillRead <= ringCapacity;
+}
+
+bool BungeePitchShifter::push (const Command& command) noexcept
+{
+    int start1, size1, start2, size2;
+    commandFifo.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 == 0)
+        return false;
+
+    commands[(size_t) (size1 > 0 ? start1 : start2)] = command;
+    commandFifo.finishedWrite (1);
+    ++commandsSent;
+    return true;
+}
+
+void BungeePitchShifter::drop() noexcept
+{
+    dropped = true;
+    droppedCalls.fetch_add (1, std::memory_order_relaxed);
+}
+
+void BungeePitchShifter::resyncIfDropped() noexcept
+{
+    // Once the worker has run every call it was given, the stream restarts at
+    // the current position with the current pitch.
+    if (! dropped || commandsDone.load (std::memory_order_acquire) != commandsSent)
+        return;
+
+    if (push ({ Command::Type::resync, 0, 0, position, pitchRatio }))
+    {
+        restartedAt = position;
+        dropped = false;
+    }
+}
+
+void BungeePitchShifter::deliver() noexcept
+{
+    if (rendersOffline.load (std::memory_order_relaxed))
+    {
+        runCommands();
         return;
     }
 
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) channels.size());
+    // The polling worker finds the calls by itself; it is woken when it dozes,
+    // or should it lag by half its lead.
+    const auto pending = position - producedUpTo.load (std::memory_order_relaxed);
+    if (workerDozing.load (std::memory_order_seq_cst) || pending >= maximumBlockSize + aheadFrames / 2)
+        wakeUp.signal();
+}
 
-    for (int c = 0; c < (int) channels.size(); ++c)
+float* BungeePitchShifter::ringChannel (std::vector<float>& ring, int channel) noexcept
+{
+    return ring.data() + (size_t) channel * (size_t) ringCapacity;
+}
+
+void BungeePitchShifter::readOutput (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numFrames) noexcept
+{
+    const auto from = position - aheadFrames;
+    const auto produced = producedUpTo.load (std::memory_order_acquire);
+    const auto framesFrom = [from, numFrames] (juce::int64 limit, int lowest)
     {
-        auto& channel = *channels[(size_t) c];
+        return (int) juce::jlimit ((juce::int64) lowest, (juce::int64) numFrames, limit - from);
+    };
 
-        if (c < numChannels)
+    // Zeros before the stream's start or a restart, then what the worker has
+    // delivered, then zeros for what it has not.
+    const auto mutedOnEveryChannel = framesFrom (mutedBefore, 0);
+    const auto late = numFrames - framesFrom (produced, mutedOnEveryChannel);
+    if (late > 0)
+        lateFrames.fetch_add (late, std::memory_order_relaxed);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto muted = framesFrom (juce::jmax (mutedBefore, channelMutedBefore[(size_t) c]), 0);
+        const auto ready = framesFrom (produced, muted);
+        auto* output = buffer.getWritePointer (c, start);
+        std::fill_n (output, muted, 0.0f);
+
+        const auto* ring = ringChannel (outputRing, c);
+        const auto index = (int) ((from + muted) & (ringCapacity - 1));
+        const auto count = ready - muted;
+        const auto firstPart = juce::jmin (count, ringCapacity - index);
+        std::copy_n (ring + index, firstPart, output + muted);
+        std::copy_n (ring, count - firstPart, output + muted + firstPart);
+
+        std::fill_n (output + ready, numFrames - ready, 0.0f);
+    }
+}
+
+bool BungeePitchShifter::runCommands() noexcept
+{
+    const juce::ScopedLock consumer (consumerLock);
+    bool ranAny = false;
+
+    for (;;)
+    {
+        int start1, size1, start2, size2;
+        commandFifo.prepareToRead (1, start1, size1, start2, size2);
+        if (size1 + size2 == 0)
+            break;
+
+        // Offline, a missing engine is built by whichever thread runs the call
+        // (the calling one waits for it): an export never plays the silence
+        // of an engine still being built.
+        stream.setRendersOffline (rendersOffline.load (std::memory_order_relaxed));
+
+        execute (commands[(size_t) (size1 > 0 ? start1 : start2)]);
+        commandFifo.finishedRead (1);
+
+        engineReady.store (stream.isEngineReady(), std::memory_order_release);
+        streamDelay.store (stream.getDelaySamples(), std::memory_order_relaxed);
+        commandsDone.fetch_add (1, std::memory_order_release);
+        ranAny = true;
+    }
+
+    return ranAny;
+}
+
+void BungeePitchShifter::execute (const Command& command) noexcept
+{
+    const auto produced = producedUpTo.load (std::memory_order_relaxed);
+
+    switch (command.type)
+    {
+        case Command::Type::pitch:
+            stream.setPitch (command.ratio);
+            break;
+
+        case Command::Type::restart:
+            stream.restart();
+            break;
+
+        case Command::Type::resync:
+            // Calls were dropped: their frames are zeros, and the stream starts afresh.
+            writeZeros (produced, command.position - produced);
+            stream.setPitch (command.ratio);
+            stream.restart();
+            producedUpTo.store (command.position, std::memory_order_release);
+            break;
+
+        case Command::Type::idle:
+            jassert (command.position == produced);
+            stream.idle (command.numFrames);
+            writeZeros (command.position, command.numFrames);
+            producedUpTo.store (command.position + command.numFrames, std::memory_order_release);
+            break;
+
+        case Command::Type::process:
+            jassert (command.position == produced);
+            runProcess (command);
+            producedUpTo.store (command.position + command.numFrames, std::memory_order_release);
+            break;
+    }
+}
+
+void BungeePitchShifter::runProcess (const Command& command) noexcept
+{
+    const auto numFrames = command.numFrames;
+    const auto index = (int) (command.position & (ringCapacity - 1));
+    const auto firstPart = juce::jmin (numFrames, ringCapacity - index);
+
+    for (int c = 0; c < command.numChannels; ++c)
+    {
+        const auto* ring = ringChannel (inputRing, c);
+        auto* block = workerChannels[(size_t) c];
+        std::copy_n (ring + index, firstPart, block);
+        std::copy_n (ring, numFrames - firstPart, block + firstPart);
+    }
+
+    stream.process (workerChannels.data(), command.numChannels, numFrames);
+
+    for (int c = 0; c < numPreparedChannels; ++c)
+    {
+        auto* ring = ringChannel (outputRing, c);
+
+        // A channel left out of the block plays nothing there.
+        if (c >= command.numChannels)
         {
-            playChannel (channel, buffer.getWritePointer (c), numFrames);
+            std::fill_n (ring + index, firstPart, 0.0f);
+            std::fill_n (ring, numFrames - firstPart, 0.0f);
             continue;
         }
 
-        // Left out while the others play (a stereo input switched to mono): it
-        // rests at once, as emptying it would cost as much as playing it, and
-        // starts a stream of its own when it is back.
-        stopChannel (channel);
-        channel.outOfStep = true;
+        const auto* block = workerChannels[(size_t) c];
+        std::copy_n (block, firstPart, ring + index);
+        std::copy_n (block + firstPart, numFrames - firstPart, ring);
     }
 }
 
-void BungeePitchShifter::playChannel (Channel& channel, float* samples, int numFrames) noexcept
+void BungeePitchShifter::writeZeros (juce::int64 from, juce::int64 numFrames) noexcept
 {
-    if (! channel.playing)
-        resumeChannel (channel);
-
-    // Blocks longer than announced are taken in announced-size pieces.
-    for (int start = 0; start < numFrames; start += layout.maximumBlockSize)
-    {
-        const auto pieceFrames = juce::jmin (layout.maximumBlockSize, numFrames - start);
-        const auto availableBefore = channel.available;
-        feed (channel, samples + start, pieceFrames, layout, discardScratch);
-        writeBlock (channel, samples + start, pieceFrames, availableBefore);
-        muteEarlierAudio (channel, samples + start, pieceFrames);
-    }
-}
-
-void BungeePitchShifter::resumeChannel (Channel& channel) noexcept
-{
-    // Empty, its engine's reset clears little and its queue needs zeros only
-    // for the delay: a fresh stream costs a few tens of microseconds.
-    if (channel.outOfStep)
-        startStream (channel, layout, discardScratch);
-
-    // Whatever of the earlier audio the channel still holds comes out within
-    // the silence it is still owed: those frames are handed out as zeros.
-    channel.framesToMute = channel.silenceToFeed;
-    channel.fadeInToGo = channel.framesToMute > 0 ? fadeInFrames : 0;
-    channel.silenceToFeed = 0;
-    channel.playing = true;
-}
-
-void BungeePitchShifter::stopChannel (Channel& channel) noexcept
-{
-    if (! channel.playing)
+    // Only the last ring's worth can still be read.
+    const auto count = (int) juce::jmin (numFrames, (juce::int64) ringCapacity);
+    if (count <= 0)
         return;
 
-    channel.playing = false;
-    channel.silenceToFeed = drainFrames;
-    channel.framesToMute = 0;
-    channel.fadeInToGo = 0;
-}
+    const auto index = (int) ((from + numFrames - count) & (ringCapacity - 1));
+    const auto firstPart = juce::jmin (count, ringCapacity - index);
 
-void BungeePitchShifter::drainChannel (Channel& channel, int numFrames) noexcept
-{
-    stopChannel (channel);
-
-    // As much silence per block as a playing channel gets input: the cost of
-    // emptying the engine is spread like that of playing.
-    const auto frames = juce::jmin (numFrames, channel.silenceToFeed);
-    for (int start = 0; start < frames; start += layout.maximumBlockSize)
+    for (int c = 0; c < numPreparedChannels; ++c)
     {
-        const auto pieceFrames = juce::jmin (layout.maximumBlockSize, frames - start);
-        feedSilence (channel, pieceFrames, layout, discardScratch);
-        dropFrames (channel, juce::jmin (pieceFrames, channel.available));
-    }
-    channel.silenceToFeed -= frames;
-}
-
-void BungeePitchShifter::feedSilence (Channel& channel, int numFrames, const StreamLayout& streamLayout,
-                                      std::vector<float>& scratch) noexcept
-{
-    for (int done = 0; done < numFrames; done += engineChunkFrames)
-    {
-        const float* chunk = silentChunk;
-        channel.stretcher->process (&chunk, (size_t) juce::jmin (engineChunkFrames, numFrames - done), false);
-        collectOutput (channel, streamLayout, scratch);
+        auto* ring = ringChannel (outputRing, c);
+        std::fill_n (ring + index, firstPart, 0.0f);
+        std::fill_n (ring, count - firstPart, 0.0f);
     }
 }
 
-void BungeePitchShifter::feed (Channel& channel, const float* input, int numFrames, const StreamLayout& streamLayout,
-                               std::vector<float>& scratch) noexcept
+void BungeePitchShifter::waitForWorker() noexcept
 {
-    // Small chunks keep the engine's output close behind its input whatever the block size.
-    for (int done = 0; done < numFrames; done += engineChunkFrames)
-    {
-        const float* chunk = input + done;
-        channel.stretcher->process (&chunk, (size_t) juce::jmin (engineChunkFrames, numFrames - done), false);
-        collectOutput (channel, streamLayout, scratch);
-    }
-}
-
-void BungeePitchShifter::collectOutput (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept
-{
-    auto& stretcher = *channel.stretcher;
-    const auto capacity = streamLayout.queueCapacity;
-
-    for (auto ready = stretcher.available(); ready > 0; ready = stretcher.available())
-    {
-        size_t got = 0;
-
-        if (channel.framesToDiscard > 0)
-        {
-            float* destination = scratch.data();
-            const auto wanted = juce::jmin (ready, channel.framesToDiscard, (int) scratch.size());
-            got = stretcher.retrieve (&destination, (size_t) wanted);
-            channel.framesToDiscard -= (int) got;
-        }
-        else
-        {
-            const auto free = capacity - channel.available;
-            if (free <= 0)
-                return; // the rest waits inside the engine
-
-            const auto writeIndex = (channel.readIndex + channel.available) % capacity;
-            const auto contiguous = juce::jmin (free, capacity - writeIndex);
-            float* destination = channel.queue.data() + writeIndex;
-            got = stretcher.retrieve (&destination, (size_t) juce::jmin (ready, contiguous));
-            channel.available += (int) got;
-        }
-
-        if (got == 0)
-            return;
-    }
-}
-
-void BungeePitchShifter::popFrames (Channel& channel, float* destination, int numFrames) noexcept
-{
-    const auto capacity = layout.queueCapacity;
-    const auto firstPart = juce::jmin (numFrames, capacity - channel.readIndex);
-    std::copy_n (channel.queue.data() + channel.readIndex, firstPart, destination);
-    std::copy_n (channel.queue.data(), numFrames - firstPart, destination + firstPart);
-    dropFrames (channel, numFrames);
-}
-
-void BungeePitchShifter::dropFrames (Channel& channel, int numFrames) noexcept
-{
-    channel.readIndex = (channel.readIndex + numFrames) % layout.queueCapacity;
-    channel.available -= numFrames;
-}
-
-void BungeePitchShifter::muteEarlierAudio (Channel& channel, float* block, int numFrames) noexcept
-{
-    const auto muted = juce::jmin (numFrames, channel.framesToMute);
-    std::fill_n (block, muted, 0.0f);
-    channel.framesToMute -= muted;
-
-    for (int i = muted; i < numFrames && channel.fadeInToGo > 0; ++i, --channel.fadeInToGo)
-        block[i] *= 1.0f - (float) channel.fadeInToGo / (float) fadeInFrames;
-}
-
-void BungeePitchShifter::writeBlock (Channel& channel, float* block, int numFrames, int availableBefore) noexcept
-{
-    std::fill_n (block, numFrames, 0.0f);
-
-    // Frames queued before this block go out first, from the start of the block.
-    const auto handedOut = juce::jmin (numFrames, availableBefore);
-    popFrames (channel, block, handedOut);
-
-    const auto missing = numFrames - handedOut;
-    if (missing == 0 || channel.available == 0)
+    if (worker == nullptr)
         return;
 
-    if (channel.available >= missing)
-    {
-        popFrames (channel, block + handedOut, missing);
-        return;
-    }
+    wakeUp.signal();
+    while (commandsDone.load (std::memory_order_acquire) != commandsSent)
+        std::this_thread::sleep_for (std::chrono::microseconds (20));
+}
 
-    // Fewer frames than the block needs: they go to its end, zeros before them.
-    popFrames (channel, block + numFrames - channel.available, channel.available);
+void BungeePitchShifter::holdWorkerForTesting (bool hold) noexcept
+{
+    if (hold)
+        consumerLock.enter();
+    else
+        consumerLock.exit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "BackgroundBuildThread.h"
+#include "PitchShiftStream.h"
+#include "WakeUpSignal.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -8,54 +9,48 @@
 #include <memory>
 #include <vector>
 
-namespace RubberBand { class RubberBandStretcher; }
+/** A streaming pitch shifter whose work runs on a worker thread, ahead of the
+    audio thread: the audio thread's cost stays small and even, however the
+    engine bunches its work.
 
-/** A streaming pitch shifter over a real-time time-stretch engine, processing
-    an audio buffer in place.
+    The engine (PitchShiftStream, which see) analyses a channel's input a
+    window at a time: a step costs a few hundred microseconds per channel
+    every few blocks and cannot be split, so at small blocks a single step
+    outlasts half of a block. Here the audio thread only records its calls
+    (pitch changes, restarts, blocks and pauses) into a lock-free queue with
+    the input frames, and takes the block's output from a ring the worker
+    fills, indexed by the stream's frame position. The worker looks for calls
+    every millisecond while they come (being woken from the audio thread's
+    core in every block would cost that thread more than the rest of this
+    front), replays them on the stream in the same order and sizes, so the engine
+    sees exactly the calls it would have been given: the output is the
+    stream's output delayed by getAheadFrames(): the prepared maximum block
+    size and 6 ms when the worker runs with real-time scheduling, 12 ms when
+    the process may not have it (room for the worker to be woken and run a
+    step of every channel, also on a busy machine, at the cost of a few
+    milliseconds more delay on the 40 to 80 ms the engine itself needs).
 
-    Every stream starts silent: the output queue begins with the stream's delay
-    in zeros, so the shifted signal follows without gaps whatever the block size.
-    Should the engine ever fall behind, the frames it has are placed at the end
-    of the block, leaving zeros before them. A pitch change takes effect at the
-    engine's next analysis step and does not restart the stream; prepare() does.
+    The audio thread never waits: frames the worker has not delivered in time
+    play as zeros (counted by getLateFrames()), and the stream stays in step,
+    its frames being placed by position. Should the worker fall so far behind
+    that the queue fills, calls are dropped (counted by getDroppedCalls()) and
+    the stream restarts cleanly once there is room again. After restart()
+    nothing the stream made before it is played, nor on a channel left out of
+    blocks (a stereo input switched to mono) anything from before it came
+    back: as without the lead, neither replays audio from before a pause.
 
-    The audio thread neither waits for a build nor resets a playing engine or
-    clears its whole queue. When the transposer is switched off (idle()), its
-    channels are given silence, at the cost of playing, until nothing of what
-    they played is left in the engines or queues; then they rest. Switched on
-    again they carry on where they were, in step. Switched on before they were
-    empty (restart()), what is left of the earlier audio is handed out as
-    zeros and the new audio fades in after it, so audio queued before a pause
-    is never replayed. A channel left out of the blocks while another plays (a
-    stereo input switched to mono) rests at once and starts a fresh stream
-    when it is back: its engine's reset and the delay's zeros cost tens of
-    microseconds.
+    Rendering offline (setRendersOffline), the calls run on the calling thread
+    before its block's output is taken: an export sounds exactly as a timely
+    playback, with the same delay, whatever the machine's speed.
 
-    Nothing is allocated after prepare(), also not on a pitch change: the
-    engine (Rubber Band's finer engine, R3, with its short window) builds its
-    resampling tables for a new ratio into storage it grows on demand, so
-    building the engine runs it once through every whole-semitone ratio from
-    -12 to +12 on silence (a few tens of milliseconds per channel).
-
-    The engine is given each ratio as a fraction with a small denominator
-    (within 0.03 cent of the semitone ratios): its resampler's tables hold
-    one entry per unit of the fraction's numerator, so that a change of ratio
-    rebuilds a table of hundreds of entries instead of tens of thousands.
-
-    The engine takes about 4 MB and 70 ms per channel to build. prepare()
-    builds it at once; prepareWithoutEngine() leaves that until the shifter
-    is first used and then has it built, stream started, on the process's
-    background build thread, the shifter giving silence until it is ready
-    (about 0.1 s). Rendering offline (setRendersOffline), where blocking is
-    allowed, the block that first needs the engine builds it there and then
-    (or waits for the build under way), so an export sounds as playback does. */
+    Nothing on the audio thread allocates, locks or waits after prepare. */
 class BungeePitchShifter : public juce::dsp::ProcessorBase
 {
 public:
     BungeePitchShifter();
     ~BungeePitchShifter() override;
 
-    /** Builds the engine at once. Allocates. */
+    /** Builds the engine at once and starts the worker. Allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec) override;
 
     /** Prepares everything but the engine, which is built in the background
@@ -63,95 +58,126 @@ public:
     void prepareWithoutEngine (const juce::dsp::ProcessSpec& spec);
 
     /** True once the engine is in place (at once after prepare()). */
-    bool isEngineReady() const noexcept { return ! channels.empty(); }
+    bool isEngineReady() const noexcept { return engineReady.load (std::memory_order_acquire); }
     void process (const juce::dsp::ProcessContextReplacing<float>&) override {}
     void reset() override {}
 
-    /** Shifts the buffer's channels in place (at most the prepared channel count
-        and maximum block size). */
+    /** Shifts the buffer's channels in place (at most the prepared channel count;
+        longer blocks than prepared are taken in prepared-size pieces). */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Frequency factor, e.g. 2 for an octave up. */
     void setPitch (float ratio) noexcept;
 
     /** 2^(semitones / 12), in single precision: the ratios prepare() readies the engine for. */
-    static float ratioForSemitones (int semitones) noexcept;
+    static float ratioForSemitones (int semitones) noexcept { return PitchShiftStream::ratioForSemitones (semitones); }
 
-    /** The ratio the engine is given for a requested ratio: the nearest
-        fraction whose denominator is at most maxRatioDenominator. */
-    static double engineRatioFor (float ratio) noexcept;
-
-    static constexpr int maxRatioDenominator = 1000;
-
-    static constexpr int largestShiftSemitones = 12;
     float getPitch() const noexcept { return pitchRatio; }
 
     /** Drops what the shifter holds of the audio before a pause: its rest is
-        handed out as zeros, then the new input follows. Neither allocates,
-        clears nor resets anything. */
+        handed out as zeros, then the new input follows. */
     void restart() noexcept;
 
     /** A block in which the shifter is not used: channels still holding audio
         are given numFrames of silence, the output dropped. */
     void idle (int numFrames) noexcept;
 
-    /** Offline, a missing engine is built on the calling thread when it is
-        needed (blocking); in real time it never is. */
-    void setRendersOffline (bool offline) noexcept { rendersOffline = offline; }
+    /** Offline, the calls run on the calling thread (blocking, and building a
+        missing engine there); in real time they run on the worker. */
+    void setRendersOffline (bool offline) noexcept { rendersOffline.store (offline, std::memory_order_relaxed); }
 
     /** How far the output lags the input in the current stream, in samples. */
-    int getDelaySamples() const noexcept { return streamDelay; }
+    int getDelaySamples() const noexcept { return streamDelay.load (std::memory_order_relaxed) + aheadFrames; }
 
-    /** The engine never gets more frames than this per call. */
-    static constexpr int engineChunkFrames = 64;
+    /** How far the worker runs ahead of the audio thread, in frames. */
+    int getAheadFrames() const noexcept { return aheadFrames; }
+
+    /** Frames played as zeros because the worker had not delivered them in time. */
+    juce::int64 getLateFrames() const noexcept { return lateFrames.load (std::memory_order_relaxed); }
+
+    /** Calls dropped because the worker's queue was full. */
+    juce::int64 getDroppedCalls() const noexcept { return droppedCalls.load (std::memory_order_relaxed); }
+
+    /** For tests, never the audio thread: returns once the worker has run
+        every call given so far, so that unpaced blocks sound as timely ones. */
+    void waitForWorker() noexcept;
+
+    /** For tests, never the audio thread: keeps the worker from running calls
+        until released (a late worker on demand). */
+    void holdWorkerForTesting (bool hold) noexcept;
+
+    /** The calls the queue holds. */
+    static constexpr int commandCapacity = 4096;
 
 private:
-    struct Channel;
-    class EngineBuild;
-    using Channels = std::vector<std::unique_ptr<Channel>>;
-
-    struct StreamLayout
+    struct Command
     {
-        int queueCapacity = 0;
-        int maximumBlockSize = 0;
+        enum class Type { pitch, restart, process, idle, resync };
+        Type type = Type::process;
+        int numChannels = 0;
+        int numFrames = 0;
+        juce::int64 position = 0;
+        float ratio = 1.0f;
     };
 
-    void prepareQueues (const juce::dsp::ProcessSpec& spec);
-    void buildEngine (Channels& destination, const juce::dsp::ProcessSpec& spec, double initialRatio,
-                      std::vector<float>& scratch) const;
-    void stopBackgroundBuild();
-    bool ensureEngine() noexcept;
-    bool takeBuiltEngine() noexcept;
-    void buildEngineHere() noexcept;
-    static int startStream (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept;
-    static void visitEveryRatio (Channel& channel, const std::vector<float>& input, double initialRatio,
-                                 std::vector<float>& scratch) noexcept;
-    static void runAndDiscard (Channel& channel, const float* input, int numFrames, std::vector<float>& scratch) noexcept;
-    static void feed (Channel& channel, const float* input, int numFrames, const StreamLayout& streamLayout,
-                      std::vector<float>& scratch) noexcept;
-    static void collectOutput (Channel& channel, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept;
-    void playChannel (Channel& channel, float* samples, int numFrames) noexcept;
-    void resumeChannel (Channel& channel) noexcept;
-    void stopChannel (Channel& channel) noexcept;
-    void drainChannel (Channel& channel, int numFrames) noexcept;
-    static void feedSilence (Channel& channel, int numFrames, const StreamLayout& streamLayout, std::vector<float>& scratch) noexcept;
-    void muteEarlierAudio (Channel& channel, float* block, int numFrames) noexcept;
-    void writeBlock (Channel& channel, float* block, int numFrames, int availableBefore) noexcept;
-    void popFrames (Channel& channel, float* destination, int numFrames) noexcept;
-    void dropFrames (Channel& channel, int numFrames) noexcept;
-    static int computeStreamDelay (const Channel& channel) noexcept;
-    static int computeDrainFrames (const Channel& channel, const StreamLayout& streamLayout) noexcept;
+    class Worker;
 
-    Channels channels;
-    std::unique_ptr<EngineBuild> backgroundBuild;
-    std::shared_ptr<BackgroundBuildThread> buildThread;
-    std::vector<float> discardScratch;
-    StreamLayout layout;
-    int streamDelay = 0;
-    int drainFrames = 0;
+    template <typename PrepareStream>
+    void prepareWith (const juce::dsp::ProcessSpec& spec, PrepareStream&& prepareStream);
+    bool startWorker();
+    void stopWorker();
+    void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numFrames) noexcept;
+    bool push (const Command& command) noexcept;
+    bool hasRoomForInput (int numFrames) const noexcept;
+    void resyncIfDropped() noexcept;
+    void drop() noexcept;
+    void deliver() noexcept;
+    void readOutput (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numFrames) noexcept;
+    float* ringChannel (std::vector<float>& ring, int channel) noexcept;
+
+    // The consumer's side: the worker, or the calling thread offline.
+    /** True when there were calls to run. */
+    bool runCommands() noexcept;
+    void execute (const Command& command) noexcept;
+    void runProcess (const Command& command) noexcept;
+    void writeZeros (juce::int64 from, juce::int64 numFrames) noexcept;
+
+    PitchShiftStream stream;
+    std::unique_ptr<Worker> worker;
+    WakeUpSignal wakeUp;
+    juce::CriticalSection consumerLock;
+
+    std::vector<Command> commands;
+    juce::AbstractFifo commandFifo { 1 };
+    std::vector<float> inputRing, outputRing;
+    std::vector<float> workerBlock;
+    std::vector<float*> workerChannels;
+    int ringCapacity = 0;
+    int numPreparedChannels = 0;
+    int maximumBlockSize = 0;
+    int aheadFrames = 0;
+
+    // Audio thread only.
+    juce::int64 position = 0;
+    juce::int64 mutedBefore = 0;
+    std::vector<juce::int64> channelMutedBefore;
+    juce::int64 commandsSent = 0;
+    juce::int64 restartedAt = 0;
+    bool dropped = false;
     float pitchRatio = 1.0f;
-    std::atomic<float> ratioForBuild { 1.0f };
-    bool rendersOffline = false;
+
+    // Also read by the worker, for the calls it happens to run offline.
+    std::atomic<bool> rendersOffline { false };
+
+    // Written by the consumer.
+    std::atomic<juce::int64> producedUpTo { 0 };
+    std::atomic<juce::int64> commandsDone { 0 };
+    std::atomic<int> streamDelay { 0 };
+    std::atomic<bool> engineReady { false };
+    std::atomic<bool> workerDozing { false };
+
+    std::atomic<juce::int64> lateFrames { 0 };
+    std::atomic<juce::int64> droppedCalls { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BungeePitchShifter)
 };

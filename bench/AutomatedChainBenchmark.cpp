@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -23,7 +25,10 @@
 // of it already leaves the host no room, so the figures are the worst block,
 // the 99.9th percentile and the number of blocks over half the budget, each
 // block timed once as it runs (parameter changes included, as a host makes
-// them inside its process call).
+// them inside its process call). The blocks come in real time, each at its
+// deadline, as a host's audio thread runs them: the pitch shifter's worker
+// thread runs ahead of the audio thread, and the frames it did not deliver in
+// time (played as zeros) and the calls it dropped are counted too.
 //
 // The second argument holds the transpose at 0 (its turns pass without a
 // change): what that variant shows in the same run is the machine's own
@@ -32,9 +37,10 @@
 // programs took the core from it, which on a shared machine is most of the
 // worst blocks. Give the program two cores, the first for the audio thread
 // and the second for the threads it starts (the pitch engine's background
-// build), and the duration with --automation_seconds (20 s by default; 300
-// for five minutes), e.g.
-//   taskset -c 4,5 build/bench/kestrovan_benchmarks --automation_seconds=300 --benchmark_filter=AutomatedChain
+// build and the pitch shifter's worker), and the duration with
+// --automation_seconds (20 s by default; 300 for five minutes; paced, a run
+// lasts as long), e.g.
+//   taskset -c 2,3 build/bench/kestrovan_benchmarks --automation_seconds=300 --benchmark_filter=AutomatedChain
 
 namespace
 {
@@ -194,11 +200,21 @@ namespace
             juce::MidiBuffer midi;
             std::vector<float> times ((size_t) numBlocks), cpuTimes ((size_t) numBlocks);
             BlockFigures figures;
+            std::vector<juce::String> changedIds ((size_t) numBlocks);
+            const auto& shifter = processor.inOutStage.getTransposer().pitchShifter;
+            int lateBlocks = 0, lateBlocksAfterFirstSecond = 0;
             double phase = 0.0;
             const auto phaseStep = juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
+            const auto blockDuration = std::chrono::duration_cast<Clock::duration> (
+                std::chrono::duration<double, std::micro> (budgetMicroseconds));
+            const auto firstDeadline = Clock::now();
 
             for (int block = 0; block < numBlocks; ++block)
             {
+                // Each block at its time, as the audio device asks for it; one that
+                // ran over does not shift the ones after it.
+                std::this_thread::sleep_until (firstDeadline + block * blockDuration);
+
                 for (int i = 0; i < blockSize; ++i, phase += phaseStep)
                 {
                     const auto sample = 0.3f * (float) std::sin (phase);
@@ -210,7 +226,14 @@ namespace
                 const auto start = Clock::now();
                 const auto cpuStart = threadMicroseconds();
                 auto* changed = block % blocksPerChange == 0 ? lanes.changeNext() : nullptr;
+                const auto lateBefore = shifter.getLateFrames();
                 processor.processBlock (buffer, midi);
+                const auto late = shifter.getLateFrames() != lateBefore;
+                lateBlocksAfterFirstSecond += late && block * blockSize >= sampleRate ? 1 : 0;
+                if (late && ++lateBlocks <= 10)
+                    std::fprintf (stderr, "late: block %d (%.2f s), %d frames, change: %s\n", block, block * blockSize / sampleRate,
+                                  (int) (shifter.getLateFrames() - lateBefore),
+                                  changed != nullptr ? AutomationLanes::idOf (*changed).toRawUTF8() : "-");
                 const auto elapsed = std::chrono::duration<double, std::micro> (Clock::now() - start).count();
                 times[(size_t) block] = (float) elapsed;
                 cpuTimes[(size_t) block] = (float) (threadMicroseconds() - cpuStart);
@@ -219,6 +242,7 @@ namespace
                 {
                     ++figures.overHalfBudget;
                     const auto id = changed != nullptr ? AutomationLanes::idOf (*changed) : juce::String();
+                    changedIds[(size_t) block] = id;
                     if (id == ParameterIds::inputTranspose)
                         ++figures.overHalfOnTransposeChange;
                     else if (id == ParameterIds::monoInput)
@@ -226,6 +250,20 @@ namespace
                     else if (id.isEmpty())
                         ++figures.overHalfWithoutChange;
                 }
+            }
+
+            // The worst blocks by processor time, with the parameter changed in them.
+            std::vector<int> order ((size_t) numBlocks);
+            for (int i = 0; i < numBlocks; ++i)
+                order[(size_t) i] = i;
+            std::partial_sort (order.begin(), order.begin() + std::min (5, numBlocks), order.end(),
+                               [&] (int a, int b) { return cpuTimes[(size_t) a] > cpuTimes[(size_t) b]; });
+            for (int i = 0; i < std::min (5, numBlocks); ++i)
+            {
+                const auto worst = (size_t) order[(size_t) i];
+                std::fprintf (stderr, "block %zu (%.1f s): %.0f us processor, %.0f us wall, change: %s\n", worst,
+                              (double) worst * blockSize / sampleRate, (double) cpuTimes[worst], (double) times[worst],
+                              changedIds[worst].isEmpty() ? "-" : changedIds[worst].toRawUTF8());
             }
 
             const auto wall = distributionOf (times, 0.5 * budgetMicroseconds);
@@ -242,6 +280,12 @@ namespace
             state.counters["over_half_transpose_change"] = figures.overHalfOnTransposeChange;
             state.counters["over_half_mono_change"] = figures.overHalfOnMonoChange;
             state.counters["over_half_no_change"] = figures.overHalfWithoutChange;
+
+            state.counters["worker_late_blocks"] = lateBlocks;
+            // The first second holds the pitch engine's build, on the worker's core.
+            state.counters["worker_late_blocks_after_1s"] = lateBlocksAfterFirstSecond;
+            state.counters["worker_late_frames"] = (double) shifter.getLateFrames();
+            state.counters["worker_dropped_calls"] = (double) shifter.getDroppedCalls();
         }
     }
 }

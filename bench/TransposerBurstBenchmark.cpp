@@ -17,6 +17,12 @@
 // lasts, so these benchmarks report the distribution of single block times
 // (48 kHz, 128-sample blocks: a block lasts 2667 us), not the average.
 //
+// The engine runs on the pitch shifter's worker thread: the chain's blocks
+// (TransposerBlocks*) time the audio thread's own work. They are not paced, so
+// the worker falls behind and plays zeros; AutomatedChainBlocks paces its
+// blocks and counts what the worker delivers late. The engines' own figures
+// (PitchEngine*) run the engine alone.
+//
 // Each sequence of blocks runs several times on fresh, identically prepared
 // instances; every block's time is the shortest of its runs, which removes
 // what other programs on the machine did to a run and keeps the work itself.

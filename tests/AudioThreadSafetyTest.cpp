@@ -151,6 +151,7 @@ TEST (AudioThread, TwoInstancesRenderAlikeFromTheFirstBlockHoweverLongAfterPrepa
             {
                 fillGuitarLike (buffer, (juce::int64) block * blockSize, sampleRate);
                 processor.processBlock (buffer, midi);
+                processor.inOutStage.getTransposer().pitchShifter.waitForWorker(); // as in timely playback
                 for (int channel = 0; channel < 2; ++channel)
                     output.copyFrom (channel, block * blockSize, buffer, channel, 0, blockSize);
             }

@@ -157,7 +157,8 @@ TEST (InOutStage, RunsAtEveryRateAndBlockSizeWithoutAllocating)
         stage.prepareStage ({ c.sampleRate, (juce::uint32) c.blockSize, (juce::uint32) c.channels });
 
         juce::AudioBuffer<float> buffer (c.channels, c.blockSize);
-        const auto totalSamples = (int) (0.1 * c.sampleRate);
+        // The transposer's delay and fade-in, and the block its worker runs ahead.
+        const auto totalSamples = (int) (0.1 * c.sampleRate) + 2 * c.blockSize;
         float peak = 0.0f;
         bool finite = true;
 
@@ -172,6 +173,7 @@ TEST (InOutStage, RunsAtEveryRateAndBlockSizeWithoutAllocating)
             stage.processInput (buffer);
             stage.applyGateGain (buffer);
             stage.applyOutputGain (buffer);
+            stage.getTransposer().pitchShifter.waitForWorker();
 
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < c.blockSize; ++i)

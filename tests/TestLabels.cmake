@@ -21,7 +21,7 @@ set(kestrovan_dsp_suites
     CabinetStage ConnectedParameter DecibelGain DirectFormFir DualIRConvolution EmbeddedEngineSounds
     ImpulseResponseConvolution InOutStage LowLevelSmoother MetronomeClicks MetronomeLevel
     MetronomeLoading MetronomeOutput MetronomeProcessing MetronomeTapTempo MetronomeTempo
-    ModelRateConverter NNModelBank PeakCompressor PerChannelFilter PitchDetector PowerampStage
+    ModelRateConverter NNModelBank PeakCompressor PerChannelFilter PitchDetector PitchShiftWorker PowerampStage
     PreampAtEveryRate PreampDistortion PreampModelSwitch PreampModelWeights PreampNetwork
     PreampRestingStates SidechainBand StageSwitching StandaloneEngines StudioRoom SwitchClicks
     ToneStack TptHighPass Transposer TunerFeed TunerInProcessor)
@@ -45,7 +45,7 @@ set(kestrovan_gui_suites
 # background, the preamp models read side by side, the window following the
 # audio thread, the standalone program's delayed settings writes, the artwork
 # read in bands on worker threads.
-set(kestrovan_threaded_tests "PreampDistortion|News|Vst3News|PresetManager|HostBranches|AudioRecorder|ImpulseResponseConvolution|CabinetStage|MidiMap|MidiMessageProcessing|StandaloneEngines|StandalonePluginHolder|Tuner|Transposer|EditorFollowsAudioThread|Vst3MidiLearn|StandaloneProgram|StandaloneRecorder|SettingsFileKills|AmpPanels|ArtworkDecoding|AboutWindow|ImageTasks|ImageCache")
+set(kestrovan_threaded_tests "PreampDistortion|News|Vst3News|PresetManager|HostBranches|AudioRecorder|ImpulseResponseConvolution|CabinetStage|MidiMap|MidiMessageProcessing|StandaloneEngines|StandalonePluginHolder|Tuner|Transposer|PitchShiftWorker|EditorFollowsAudioThread|Vst3MidiLearn|StandaloneProgram|StandaloneRecorder|SettingsFileKills|AmpPanels|ArtworkDecoding|AboutWindow|ImageTasks|ImageCache")
 
 function(kestrovan_label_tests tests first_label)
     foreach(test IN LISTS tests)

@@ -18,7 +18,8 @@ namespace
     constexpr double toneHz = 330.0;
     constexpr float toneAmplitude = 0.5f;
 
-    /** Runs a sine through a prepared shifter in blocks and returns the whole output. */
+    /** Runs a sine through a prepared shifter in blocks and returns the whole
+        output, the worker keeping up as in timely playback. */
     std::vector<float> shiftSine (BungeePitchShifter& shifter, double sampleRate, int blockSize, int totalSamples,
                                   int channels = 1)
     {
@@ -32,6 +33,7 @@ namespace
             block.setSize (channels, n, false, false, true);
             TestSignals::fillSine (block, toneHz, sampleRate, toneAmplitude, start);
             shifter.process (block);
+            shifter.waitForWorker();
             output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + n);
         }
 
@@ -155,6 +157,7 @@ TEST (Transposer, KeepsTheLevelOfLowAndHighNotesForEveryShiftAlsoAfterARestart)
                     block.setSample (0, i, toneAmplitude * (float) std::sin (juce::MathConstants<double>::twoPi * toneFrequency
                                                                              * (start + i) / sampleRate));
                 shifter.process (block);
+                shifter.waitForWorker();
                 output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
             }
 
@@ -233,6 +236,7 @@ TEST (Transposer, LeavingZeroRestartsTheStreamInsteadOfReplayingOldAudio)
         TestSignals::fillSine (buffer, toneHz, sampleRate, toneAmplitude, block * blockSize);
         stage.updateParametersIfChanged();
         stage.runTransposerIfActive (buffer);
+        stage.getTransposer().pitchShifter.waitForWorker();
     }
     ASSERT_GT (buffer.getMagnitude (0, blockSize), 0.1f);
 
@@ -247,6 +251,7 @@ TEST (Transposer, LeavingZeroRestartsTheStreamInsteadOfReplayingOldAudio)
         buffer.clear();
         stage.updateParametersIfChanged();
         stage.runTransposerIfActive (buffer);
+        stage.getTransposer().pitchShifter.waitForWorker();
         EXPECT_LT (buffer.getMagnitude (0, blockSize), 1.0e-4f) << "block " << block;
     }
 }
@@ -319,6 +324,7 @@ TEST (Transposer, PitchChangeCarriesOnWithoutRestartingTheStream)
     {
         TestSignals::fillSine (block, toneHz, sampleRate, toneAmplitude, start);
         shifter.process (block);
+        shifter.waitForWorker();
         after.insert (after.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
     }
 
@@ -379,6 +385,7 @@ TEST (Transposer, OffAtPreparationItsEngineIsBuiltInTheBackgroundWhenSwitchedOnW
                 processor.processBlock (block, midi);
                 allocations += scope.allocationsSince();
             }
+            processor.inOutStage.getTransposer().pitchShifter.waitForWorker();
             output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
 
             if (readyAtBlock < 0 && processor.inOutStage.getTransposer().pitchShifter.isEngineReady())
@@ -435,6 +442,7 @@ namespace
                 if (tone)
                     TestSignals::fillSine (stereo, toneHz, pauseRate, toneAmplitude, position);
                 shifter.process (stereo);
+                shifter.waitForWorker();
                 for (int c = 0; c < 2; ++c)
                     output[c].insert (output[c].end(), stereo.getReadPointer (c), stereo.getReadPointer (c) + pauseBlockSize);
             }
@@ -505,11 +513,13 @@ TEST (Transposer, PausedAndPlayingAgainItReplaysNothingAndKeepsItsDelayOnBothCha
             if (c.pause == Pause::transposerOff)
             {
                 shifter.idle (pauseBlockSize);
+                shifter.waitForWorker();
                 continue;
             }
 
             TestSignals::fillSine (mono, toneHz, pauseRate, toneAmplitude, run.position);
             shifter.process (mono);
+            shifter.waitForWorker();
         }
         shifter.setPitch (Transposer::ratioForSemitones (c.semitonesAfter));
         if (c.pause == Pause::transposerOff)
