@@ -3,8 +3,12 @@
 # message thread while JACK's thread reads them in every callback: when the device
 # opens, and whenever a port is connected or disconnected (as a patchbay does
 # while the program plays). jack-device.patch has both sides hold the lock the
-# callback already takes, and changes nothing else. The copy is made and patched
-# at configure time (ApplyJucePatch.cmake).
+# callback already takes. It also closes a client that JACK shut down (a server
+# that stopped): JUCE left it open, which kept the JACK library's state of the dead
+# server alive in the process, and a device opened once the server was back could
+# abort inside the library (an assertion in jack_port_connected). JACK forbids
+# closing a client in its shutdown callback, so it is closed on the message thread.
+# The copy is made and patched at configure time (ApplyJucePatch.cmake).
 #
 #   kestrovan_use_patched_jack_device()
 
