@@ -158,10 +158,14 @@ std::unique_ptr<XmlElement> VontraStandalonePluginHolder::createAudioDeviceState
     // connections a moment after they are made: written at the opening, the
     // list can be empty while the ports play, and the next start would open
     // nothing. The manager's current setup follows the ports once the server
-    // announces them, so the stored channels come from it.
+    // announces them, so the stored channels come from it, unless no port is
+    // connected at all (a patchbay cleared): a setup without channels opens no
+    // device.
     if (xml != nullptr && isAudioDeviceOpen())
     {
         const auto setup = deviceManager.getAudioDeviceSetup();
+        if (setup.inputChannels.isZero() && setup.outputChannels.isZero())
+            return xml;
 
         if (xml->hasAttribute ("audioDeviceInChans"))
             xml->setAttribute ("audioDeviceInChans", setup.inputChannels.toString (2));
