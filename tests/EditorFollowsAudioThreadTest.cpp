@@ -6,6 +6,7 @@
 #include "support/TemporaryHome.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -158,7 +159,9 @@ TEST (EditorFollowsAudioThread, AChangeFromAnotherThreadReachesTheControlOnlyOnT
     audio.join();
     EXPECT_NE (knob.getValue(), 6.0) << "not shown from the audio thread";
 
-    runMessages (100);
+    // It shows at the window's next tick, however late a busy machine runs it.
+    for (int waitedMs = 0; waitedMs < 10000 && std::abs (knob.getValue() - 6.0) > 1.0e-3; waitedMs += 10)
+        runMessages (10);
     EXPECT_NEAR (knob.getValue(), 6.0, 1.0e-3);
 
     // A change on the message thread shows at once, as before.
