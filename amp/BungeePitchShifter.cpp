@@ -96,7 +96,8 @@ void BungeePitchShifter::prepareWith (const juce::dsp::ProcessSpec& spec, Prepar
 
     position = 0;
     mutedBefore = 0;
-    restartedAt = 0;
+    sentUpTo = 0;
+    inputNeededFrom = 0;
     channelMutedBefore.assign ((size_t) numPreparedChannels, 0);
     commandsSent = 0;
     dropped = false;
@@ -104,6 +105,7 @@ void BungeePitchShifter::prepareWith (const juce::dsp::ProcessSpec& spec, Prepar
     commandsDone.store (0);
     streamDelay.store (stream.getDelaySamples());
     engineReady.store (stream.isEngineReady());
+    streamAtRest.store (stream.isAtRest());
 
     const auto realtime = startWorker();
     aheadFrames = maximumBlockSize + juce::roundToInt ((realtime ? aheadSecondsRealtime : aheadSecondsOrdinary) * spec.sampleRate);
@@ -171,6 +173,16 @@ void BungeePitchShifter::idle (int numFrames) noexcept
         return;
 
     resyncIfDropped();
+
+    // A stream that has given out all it held would only be handed silence
+    // to drop: the worker is left to doze, the frames are accounted for when
+    // the shifter is next used.
+    if (! dropped && streamHasRested())
+    {
+        position += numFrames;
+        return;
+    }
+
     if (dropped || ! push ({ Command::Type::idle, 0, numFrames, position, pitchRatio }))
         drop();
 
@@ -226,12 +238,40 @@ void BungeePitchShifter::processPiece (juce::AudioBuffer<float>& buffer, int num
 bool BungeePitchShifter::hasRoomForInput (int numFrames) const noexcept
 {
     // The worker still reads the input from where it has produced up to (or,
-    // after calls were dropped, from where the stream restarts).
-    const auto stillRead = juce::jmax (producedUpTo.load (std::memory_order_acquire), restartedAt);
+    // after calls were dropped or a rest, from where the stream goes on).
+    // A rest still to be sent ends every read before it.
+    const auto stillRead = sentUpTo < position ? position
+                                               : juce::jmax (producedUpTo.load (std::memory_order_acquire), inputNeededFrom);
     return position + numFrames - stillRead <= ringCapacity;
 }
 
+bool BungeePitchShifter::streamHasRested() const noexcept
+{
+    return commandsDone.load (std::memory_order_acquire) == commandsSent
+        && streamAtRest.load (std::memory_order_relaxed);
+}
+
 bool BungeePitchShifter::push (const Command& command) noexcept
+{
+    // The frames of a rest (or of dropped calls) come first: as silence, and
+    // nothing the stream made before them is played.
+    if (sentUpTo < position)
+    {
+        if (! pushOne ({ Command::Type::rest, 0, 0, position, pitchRatio }))
+            return false;
+
+        mutedBefore = juce::jmax (mutedBefore, position);
+        inputNeededFrom = position;
+    }
+
+    if (! pushOne (command))
+        return false;
+
+    sentUpTo = juce::jmax (sentUpTo, command.position + command.numFrames);
+    return true;
+}
+
+bool BungeePitchShifter::pushOne (const Command& command) noexcept
 {
     int start1, size1, start2, size2;
     commandFifo.prepareToWrite (1, start1, size1, start2, size2);
@@ -241,6 +281,7 @@ bool BungeePitchShifter::push (const Command& command) noexcept
     commands[(size_t) (size1 > 0 ? start1 : start2)] = command;
     commandFifo.finishedWrite (1);
     ++commandsSent;
+    sentUpTo = juce::jmax (sentUpTo, command.position);
     return true;
 }
 
@@ -259,7 +300,7 @@ void BungeePitchShifter::resyncIfDropped() noexcept
 
     if (push ({ Command::Type::resync, 0, 0, position, pitchRatio }))
     {
-        restartedAt = position;
+        inputNeededFrom = position;
         dropped = false;
     }
 }
@@ -339,6 +380,7 @@ bool BungeePitchShifter::runCommands() noexcept
         commandFifo.finishedRead (1);
 
         engineReady.store (stream.isEngineReady(), std::memory_order_release);
+        streamAtRest.store (stream.isAtRest(), std::memory_order_relaxed);
         streamDelay.store (stream.getDelaySamples(), std::memory_order_relaxed);
         commandsDone.fetch_add (1, std::memory_order_release);
         ranAny = true;
@@ -366,6 +408,12 @@ void BungeePitchShifter::execute (const Command& command) noexcept
             writeZeros (produced, command.position - produced);
             stream.setPitch (command.ratio);
             stream.restart();
+            producedUpTo.store (command.position, std::memory_order_release);
+            break;
+
+        case Command::Type::rest:
+            // The stream gave out all it held; these frames had nothing to play.
+            writeZeros (produced, command.position - produced);
             producedUpTo.store (command.position, std::memory_order_release);
             break;
 

@@ -34,7 +34,9 @@
     play as zeros (counted by getLateFrames()), and the stream stays in step,
     its frames being placed by position. Should the worker fall so far behind
     that the queue fills, calls are dropped (counted by getDroppedCalls()) and
-    the stream restarts cleanly once there is room again. After restart()
+    the stream restarts cleanly once there is room again. Once the stream
+    has given out everything it held, pauses send the worker nothing: it
+    dozes until the shifter is used again. After restart()
     nothing the stream made before it is played, nor on a channel left out of
     blocks (a stereo input switched to mono) anything from before it came
     back: as without the lead, neither replays audio from before a pause.
@@ -106,13 +108,16 @@ public:
         until released (a late worker on demand). */
     void holdWorkerForTesting (bool hold) noexcept;
 
+    /** Calls run so far (by the worker, or offline by the calling thread). */
+    juce::int64 getCallsRun() const noexcept { return commandsDone.load (std::memory_order_acquire); }
+
     /** The calls the queue holds. */
     static constexpr int commandCapacity = 4096;
 
 private:
     struct Command
     {
-        enum class Type { pitch, restart, process, idle, resync };
+        enum class Type { pitch, restart, process, idle, resync, rest };
         Type type = Type::process;
         int numChannels = 0;
         int numFrames = 0;
@@ -128,6 +133,8 @@ private:
     void stopWorker();
     void processPiece (juce::AudioBuffer<float>& buffer, int numChannels, int start, int numFrames) noexcept;
     bool push (const Command& command) noexcept;
+    bool pushOne (const Command& command) noexcept;
+    bool streamHasRested() const noexcept;
     bool hasRoomForInput (int numFrames) const noexcept;
     void resyncIfDropped() noexcept;
     void drop() noexcept;
@@ -162,7 +169,8 @@ private:
     juce::int64 mutedBefore = 0;
     std::vector<juce::int64> channelMutedBefore;
     juce::int64 commandsSent = 0;
-    juce::int64 restartedAt = 0;
+    juce::int64 sentUpTo = 0;        // the frames the calls given so far account for
+    juce::int64 inputNeededFrom = 0; // no input before it is read any more
     bool dropped = false;
     float pitchRatio = 1.0f;
 
@@ -174,6 +182,7 @@ private:
     std::atomic<juce::int64> commandsDone { 0 };
     std::atomic<int> streamDelay { 0 };
     std::atomic<bool> engineReady { false };
+    std::atomic<bool> streamAtRest { true };
     std::atomic<bool> workerDozing { false };
 
     std::atomic<juce::int64> lateFrames { 0 };

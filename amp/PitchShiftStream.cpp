@@ -2,6 +2,8 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include <algorithm>
+
 /** One channel's engine and its output queue (a ring of synthesised frames). */
 struct PitchShiftStream::Channel
 {
@@ -310,6 +312,12 @@ void PitchShiftStream::idle (int numFrames) noexcept
     // All channels rest together: they stay in step.
     for (auto& channel : channels)
         drainChannel (*channel, numFrames);
+}
+
+bool PitchShiftStream::isAtRest() const noexcept
+{
+    return std::none_of (channels.begin(), channels.end(),
+                         [] (const auto& channel) { return channel->playing || channel->silenceToFeed > 0; });
 }
 
 int PitchShiftStream::computeStreamDelay (const Channel& channel) noexcept

@@ -100,6 +100,9 @@ public:
         are given numFrames of silence, the output dropped. */
     void idle (int numFrames) noexcept;
 
+    /** True when no channel plays or still holds audio: idle() would do nothing. */
+    bool isAtRest() const noexcept;
+
     /** Offline, a missing engine is built on the calling thread when it is
         needed (blocking); in real time it never is. */
     void setRendersOffline (bool offline) noexcept { rendersOffline = offline; }

@@ -11,6 +11,9 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
 
+    // Longer than the stream takes to give out what it holds after its input stops.
+    constexpr double restSeconds = 0.5;
+
     /** One call a host's blocks make on the shifter. */
     struct Call
     {
@@ -31,7 +34,9 @@ namespace
     }
 
     /** Blocks of a tone, then a pitch change, a stretch in mono, stereo again,
-        a pause (idle, restart and a new pitch) and the tone again. */
+        a pause (idle, restart and a new pitch), the tone again, then a pause
+        long enough for the stream to give out all it held and the tone again
+        without a restart. */
     std::vector<Call> patternOf (int blockSize, double secondsPerPart)
     {
         std::vector<Call> calls;
@@ -53,6 +58,9 @@ namespace
         calls.push_back ({ Call::Type::pitch, 0, 0, PitchShiftStream::ratioForSemitones (12) });
         calls.push_back ({ Call::Type::restart });
         play (2, 2 * blocks);
+        for (int b = 0; b < juce::jmax (blocks, (int) (restSeconds * sampleRate) / blockSize); ++b)
+            calls.push_back ({ Call::Type::idle, 0, blockSize });
+        play (2, blocks);
         return calls;
     }
 
@@ -311,4 +319,56 @@ TEST (PitchShiftWorker, AFullQueueDropsCallsWithoutBlockingOrAllocatingAndTheStr
     EXPECT_NEAR (TestSignals::centsBetween (measured, 220.0 * std::pow (2.0, -7.0 / 12.0)), 0.0, 3.0) << measured << " Hz";
     EXPECT_GT (loudest (output[0], output[0].size() - 4800, output[0].size()), 0.2f);
     EXPECT_EQ (firstDifference (output[0], output[1]), -1);
+}
+
+TEST (PitchShiftWorker, AStreamThatGaveOutAllItHeldSendsTheWorkerNothingWhilePaused)
+{
+    constexpr int blockSize = 128;
+    const auto blocksFor = [] (double seconds) { return (int) (seconds * sampleRate) / blockSize; };
+
+    BungeePitchShifter shifter;
+    shifter.setPitch (PitchShiftStream::ratioForSemitones (3));
+    shifter.prepare ({ sampleRate, blockSize, 2 });
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::int64 position = 0;
+    const auto playBlock = [&]
+    {
+        TestSignals::fillSine (buffer, 220.0, sampleRate, 0.4f, position);
+        shifter.process (buffer);
+        shifter.waitForWorker();
+        position += blockSize;
+    };
+    const auto idleFor = [&] (double seconds)
+    {
+        for (int b = 0; b < blocksFor (seconds); ++b)
+        {
+            shifter.idle (blockSize);
+            shifter.waitForWorker();
+            position += blockSize;
+        }
+    };
+
+    // Never used yet, and after it gave out what it held: no calls at all.
+    idleFor (0.2);
+    EXPECT_EQ (shifter.getCallsRun(), 0);
+    for (int b = 0; b < blocksFor (0.3); ++b)
+        playBlock();
+
+    idleFor (restSeconds);
+    const auto callsAtRest = shifter.getCallsRun();
+    idleFor (2.0);
+    EXPECT_EQ (shifter.getCallsRun(), callsAtRest);
+
+    // Used again, it plays at once, nothing late and in the set pitch.
+    std::vector<float> output;
+    for (int b = 0; b < blocksFor (0.5); ++b)
+    {
+        playBlock();
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+    EXPECT_EQ (shifter.getLateFrames(), 0);
+    EXPECT_EQ (shifter.getDroppedCalls(), 0);
+    const auto measured = TestSignals::estimateFrequency (output, output.size() / 2, output.size(), sampleRate);
+    EXPECT_NEAR (TestSignals::centsBetween (measured, 220.0 * std::pow (2.0, 3.0 / 12.0)), 0.0, 3.0) << measured << " Hz";
 }
