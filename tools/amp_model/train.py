@@ -205,6 +205,27 @@ def loss_terms(prediction, target):
 RATIO_POWER = 2.0
 ratio_power = RATIO_POWER      # set by `train --ratio-power`
 
+# The largest a window's ratio term may grow as the ratio's power. Under the
+# fixed quiet floor a near-silent window's loss is its error against a floor
+# of 1e-5, so its ratio to the committed model's can be huge: raised to the
+# 4th power it overflowed float32 in the loss or its gradient, and the step
+# was skipped (45 of about 670 steps in five minutes of BOOST at -80 dBFS).
+# Beyond the bound the term grows with the ratio's logarithm instead, so it
+# stays finite, its gradient too, and still pulls that window down, while
+# every window below it is weighed exactly as before.
+RATIO_TERM_BOUND = 1e12
+
+
+def bounded_power(ratios, power):
+    """ratios ** power up to RATIO_TERM_BOUND; past the ratio that reaches
+    it, the bound times (1 + power x the logarithm of how far past), which
+    meets the power with the same slope. Finite for every finite ratio, its
+    gradient too (at most power x bound / ratio past the bound)."""
+    limit = RATIO_TERM_BOUND ** (1.0 / power)
+    below = torch.clamp(ratios, max=limit) ** power
+    past = torch.log(torch.clamp(ratios, min=limit) / limit)
+    return below + RATIO_TERM_BOUND * power * past
+
 
 def training_loss(prediction, target, reference=None, weights=None):
     """The mean loss over the batch; with a reference (the committed model's
@@ -216,7 +237,7 @@ def training_loss(prediction, target, reference=None, weights=None):
     if reference is None:
         terms = loss_per_example(prediction, target)
     else:
-        ratios = (loss_terms(prediction, target) / reference) ** ratio_power
+        ratios = bounded_power(loss_terms(prediction, target) / reference, ratio_power)
         terms = ratios[..., 0] if ratios.shape[-1] == 1 else ratios[..., 0] + high_band_weight * ratios[..., 1]
     return torch.mean(terms if weights is None else terms * weights)
 
@@ -618,8 +639,9 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
                                                           None if chunk_reference is None else chunk_reference[..., 0])
             optimiser.zero_grad()
             loss.backward()
-            # A ratio raised to a high power can overflow; one step on its
-            # infinite or NaN gradient would turn every weight into NaN.
+            # The loss itself stays finite (`bounded_power`), but a network
+            # thrown far off can still give an infinite or NaN gradient, and
+            # one step on it would turn every weight into NaN.
             if torch.isfinite(torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)):
                 optimiser.step()
                 update_average(average, net)
