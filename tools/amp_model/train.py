@@ -857,7 +857,11 @@ WHERE_THE_MODELS_MISS = [
     "BOOST's and FLAT's worst cases by less than a point while 8 to 12 other cases got worse;",
     "against the ESR itself (`--absolute --power 1`) FLAT's worst fell from 29.6 to 20.6 % and",
     "its riff's from 8.5 to 5.1 %, BOOST's riff's from 13.2 to 11.0 %, but 20 and 18 of their",
-    "40 cases got worse. None replaced a model: the rest of the gap is in the LSTM.",
+    "40 cases got worse. None replaced a model: the rest of the gap is in the LSTM. Fine-tuning",
+    "BOOST's LSTM against the committed model (`--relative`, four runs of 25 to 83 minutes)",
+    "bettered 38 or 39 of its 40 cases (the best took the riff played softly at full gain from",
+    "13.2 to 9.2 %), but each lost one or two by up to 0.4 points, and the level there stayed",
+    "1.4 to 1.8 dB short.",
 ]
 
 # The goal every held-out case of the report's tables is measured against.
