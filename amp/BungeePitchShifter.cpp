@@ -237,9 +237,9 @@ void BungeePitchShifter::processPiece (juce::AudioBuffer<float>& buffer, int num
 
 bool BungeePitchShifter::hasRoomForInput (int numFrames) const noexcept
 {
-    // The worker still reads the input from where it has produced up to (or,
-    // after calls were dropped or a rest, from where the stream goes on).
-    // A rest still to be sent ends every read before it.
+    // The worker still reads the input from where it has produced up to, or
+    // from where the stream goes on after dropped calls or a rest (also one
+    // still to be sent).
     const auto stillRead = sentUpTo < position ? position
                                                : juce::jmax (producedUpTo.load (std::memory_order_acquire), inputNeededFrom);
     return position + numFrames - stillRead <= ringCapacity;
@@ -260,6 +260,7 @@ bool BungeePitchShifter::push (const Command& command) noexcept
         if (! pushOne ({ Command::Type::rest, 0, 0, position, pitchRatio }))
             return false;
 
+        sentUpTo = position;
         mutedBefore = juce::jmax (mutedBefore, position);
         inputNeededFrom = position;
     }
@@ -281,7 +282,6 @@ bool BungeePitchShifter::pushOne (const Command& command) noexcept
     commands[(size_t) (size1 > 0 ? start1 : start2)] = command;
     commandFifo.finishedWrite (1);
     ++commandsSent;
-    sentUpTo = juce::jmax (sentUpTo, command.position);
     return true;
 }
 
