@@ -149,3 +149,49 @@ TEST_F (AudioSettingsOnJack, AServerThatDiedShowsNoDeviceAndOnceBackIsChosenAgai
     manager.closeAudioDevice();
     restarted.kill();
 }
+
+namespace
+{
+    /** Takes its time to stop when the device stops it from JACK's thread, as
+        any callback may on a busy machine. */
+    struct SlowToStopCallback : public juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int channel = 0; channel < numOutputs; ++channel)
+                if (outputs[channel] != nullptr)
+                    juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+
+        void audioDeviceStopped() override
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                return;
+
+            stopping = true;
+            juce::Thread::sleep (500);
+            stoppedToTheEnd = true;
+        }
+
+        std::atomic<bool> stopping { false }, stoppedToTheEnd { false };
+    };
+}
+
+// The server's death reaches the device on a thread of JACK's, which stops the
+// callbacks; closing the device meanwhile (the player picks another one) must
+// let them finish, not cut them off halfway.
+TEST_F (AudioSettingsOnJack, ADeviceClosedWhileTheDeadServerStopsItsCallbacksLetsThemFinish)
+{
+    SlowToStopCallback callback;
+    manager.addAudioCallback (&callback);
+
+    jack->process.kill();
+    ASSERT_TRUE (pumpUntil ([&] { return callback.stopping.load(); }, 10000));
+    manager.closeAudioDevice();
+
+    EXPECT_TRUE (callback.stoppedToTheEnd.load());
+    manager.removeAudioCallback (&callback);
+}

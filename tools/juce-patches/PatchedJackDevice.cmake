@@ -8,6 +8,11 @@
 # server alive in the process, and a device opened once the server was back could
 # abort inside the library (an assertion in jack_port_connected). JACK forbids
 # closing a client in its shutdown callback, so it is closed on the message thread.
+# Closing a client has the JACK library end its threads by asynchronous
+# cancellation, wherever they are: one still in a JUCE callback was cut off halfway,
+# or ended the program where the cancellation met a noexcept function ("terminate
+# called without an active exception"). The callbacks hold cancellation off until
+# they return.
 # The copy is made and patched at configure time (ApplyJucePatch.cmake).
 #
 #   kestrovan_use_patched_jack_device()
