@@ -10,7 +10,7 @@ packages=(
     libxinerama-dev libxrandr-dev libxrender-dev libxtst-dev libgl1-mesa-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev  # tools/fuzz/run-fuzzers.sh
-    xvfb xauth openbox jackd2 jack-tools sox
+    xvfb xauth openbox procps jackd2 jack-tools sox
     ardour  # a real host for the VST3 tests, run headless (ardour7-lua)
     python3 python3-numpy python3-scipy python3-cairo python3-pil python3-fonttools
     fonts-lato fonts-roboto-unhinted

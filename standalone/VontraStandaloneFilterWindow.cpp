@@ -3,6 +3,8 @@
 #include "NumberText.h"
 #include "WindowFrameExtents.h"
 #include "WindowManagerState.h"
+#include "WindowScreenPosition.h"
+#include "X11EventQueueWake.h"
 
 namespace juce
 {
@@ -308,57 +310,84 @@ private:
     shows either as its frame's corner or as the window's own, depending on
     whether JUCE has learnt the frame by then, and the frame's size is known
     only then: this looks where the window landed and moves it once the frame
-    is known. */
+    is known.
+
+    A busy window manager may frame the window seconds after it was built, and
+    JUCE's idea of the window's place follows events that may still wait: the
+    keeper's time counts from the frame's arrival, and the window is in place
+    only when the X server and JUCE both have it there. */
 class VontraStandaloneFilterWindow::FrameCornerKeeper : private Timer
 {
 public:
     FrameCornerKeeper (VontraStandaloneFilterWindow& windowToPlace, Point<int> frameCornerToKeep,
                        Rectangle<int> usableScreenArea)
-        : window (windowToPlace), frameCorner (frameCornerToKeep), screenArea (usableScreenArea)
+        : window (windowToPlace), frameCorner (frameCornerToKeep), screenArea (usableScreenArea),
+          builtAt (Time::getMillisecondCounter())
     {
         startTimer (lookIntervalMs);
     }
 
 private:
     static constexpr int lookIntervalMs = 20;
-    static constexpr int longestWaitMs = 3000;
+    /** Without a window manager no frame ever comes. */
+    static constexpr uint32 longestWaitForFrameMs = 10000;
+    static constexpr uint32 longestWatchOnceFramedMs = 5000;
     /** A window manager may configure the window more than once while it frames it. */
-    static constexpr int settledLooks = 5;
+    static constexpr uint32 settledMs = 300;
 
     void timerCallback() override
     {
-        if ((waitedMs += lookIntervalMs) > longestWaitMs)
+        const auto now = Time::getMillisecondCounter();
+        const auto frame = window.isShowing() ? window.getFrame() : std::nullopt;
+
+        if (! framedAt.has_value())
+        {
+            if (frame.has_value() && ! frame->isEmpty())
+                framedAt = now;
+            else if (now - builtAt > longestWaitForFrameMs)
+                stopTimer();
+
+            if (! framedAt.has_value())
+                return;
+        }
+
+        if (now - *framedAt > longestWatchOnceFramedMs)
         {
             stopTimer();
             return;
         }
-
-        if (! window.isShowing())
-            return;
-
-        const auto frame = window.getFrame();
-        if (! frame.has_value() || frame->isEmpty())
-            return;
 
         const auto framed = frame->addedTo (window.getLocalBounds()).withPosition (frameCorner);
         const auto wanted = framed.constrainedWithin (screenArea).getPosition() + Point<int> (frame->getLeft(), frame->getTop());
+        const auto believed = window.getPosition();
+        const auto onServer = WindowScreenPosition::read (window.getWindowHandle()).value_or (believed);
 
-        if (window.getPosition() != wanted)
+        if (believed == wanted && onServer == wanted)
         {
+            if (! inPlaceSince.has_value())
+                inPlaceSince = now;
+            else if (now - *inPlaceSince >= settledMs)
+                stopTimer();
+
+            return;
+        }
+
+        inPlaceSince.reset();
+
+        // JUCE has yet to read where the window went; moving it now would start
+        // from the wrong place.
+        if (believed != onServer)
+            X11EventQueueWake::wakeIfEventsWait (window);
+        else
             window.setTopLeftPosition (wanted);
-            looksInPlace = 0;
-        }
-        else if (++looksInPlace >= settledLooks)
-        {
-            stopTimer();
-        }
     }
 
     VontraStandaloneFilterWindow& window;
     const Point<int> frameCorner;
     const Rectangle<int> screenArea;
-    int waitedMs = 0;
-    int looksInPlace = 0;
+    const uint32 builtAt;
+    std::optional<uint32> framedAt;
+    std::optional<uint32> inPlaceSince;
 };
 
 //==============================================================================

@@ -107,6 +107,24 @@ namespace
             return frame.has_value() ? frame->addedTo (window.getScreenBounds()) : window.getScreenBounds();
         }
 
+        /** The window's own corner on the screen as the X server has it (JUCE's
+            idea of it follows the server's events, which may wait). */
+        static juce::Point<int> positionOnServer (juce::Component& window)
+        {
+            auto* display = XOpenDisplay (nullptr);
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates (display, (::Window) window.getWindowHandle(), DefaultRootWindow (display), 0, 0, &x, &y, &child);
+            XCloseDisplay (display);
+            return { x, y };
+        }
+
+        static juce::Point<int> frameCornerOnServer (juce::Component& window)
+        {
+            const auto frame = WindowFrameExtents::read (window.getWindowHandle()).value_or (juce::BorderSize<int>());
+            return positionOnServer (window) - juce::Point<int> (frame.getLeft(), frame.getTop());
+        }
+
         static juce::Rectangle<int> screenArea()
         {
             return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -265,8 +283,9 @@ TEST_F (WindowOnScreen, TheWindowOpensWhereItWasClosed)
     {
         SCOPED_TRACE (start);
         auto window = openWindow();
-        const auto framed = frameBounds (*window).getPosition();
-        EXPECT_EQ (framed, juce::Point<int> (200, 213)) << "the frame's corner where the window was";
+        EXPECT_TRUE (pumpUntil ([&] { return frameCornerOnServer (*window) == juce::Point<int> (200, 213)
+                                             && window->getScreenPosition() == positionOnServer (*window); }))
+            << "the frame's corner is at " << frameCornerOnServer (*window).toString() << ", not where the window was";
 
         if (! firstPosition.has_value())
             firstPosition = window->getScreenPosition();
@@ -276,5 +295,53 @@ TEST_F (WindowOnScreen, TheWindowOpensWhereItWasClosed)
 
         EXPECT_EQ (settings.getIntValue ("windowX"), 200);
         EXPECT_EQ (settings.getIntValue ("windowY"), 213);
+    }
+}
+
+// A window manager too busy to answer frames the window seconds after the
+// program built it; the window must still land where it was closed, wholly on
+// the screen once its frame is known.
+TEST_F (WindowOnScreen, AWindowFramedLateStillOpensWhereItWasClosed)
+{
+    settings.setValue ("filterState", stateWithEditorWidth (1000));
+
+    // Where the frame's corner was stored, by its distance from the screen's
+    // bottom: far from it, and so near that only the window, not its frame, fits.
+    for (const auto roomBelowFrame : { 300, -10 })
+    {
+        SCOPED_TRACE (roomBelowFrame);
+        juce::BorderSize<int> frame;
+        juce::Rectangle<int> framedSize;
+        {
+            const auto sized = openWindow();
+            frame = WindowFrameExtents::read (sized->getWindowHandle()).value_or (juce::BorderSize<int>());
+            framedSize = frame.addedTo (sized->getLocalBounds());
+        }
+
+        const auto stored = juce::Point<int> (200, screenArea().getBottom() - framedSize.getHeight() - roomBelowFrame);
+        const auto expected = framedSize.withPosition (stored).constrainedWithin (screenArea()).getPosition();
+        ASSERT_GT (frame.getTop(), 0);
+
+        settings.setValue ("windowX", stored.x);
+        settings.setValue ("windowY", stored.y);
+        std::unique_ptr<juce::VontraStandaloneFilterWindow> window;
+
+        {
+            const auto pause = PrivateDisplay::pauseWindowManager();
+            ASSERT_NE (pause, nullptr);
+            window = std::make_unique<juce::VontraStandaloneFilterWindow> ("Kestrovan", juce::Colours::black, &settings, false);
+            window->setVisible (true);
+            // The window manager answers seconds after the window was built and shown.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (4000);
+        }
+
+        EXPECT_TRUE (pumpUntil ([&] { return WindowFrameExtents::read (window->getWindowHandle()).has_value()
+                                             && frameCornerOnServer (*window) == expected
+                                             && window->getScreenPosition() == positionOnServer (*window); }))
+            << "the frame's corner is at " << frameCornerOnServer (*window).toString() << ", not " << expected.toString();
+
+        window = nullptr;
+        EXPECT_EQ (settings.getIntValue ("windowX"), expected.x);
+        EXPECT_EQ (settings.getIntValue ("windowY"), expected.y);
     }
 }

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <signal.h>
+#include <unistd.h>
 
 namespace
 {
@@ -80,6 +82,30 @@ bool PrivateDisplay::startWindowManager()
 {
     static WindowManager windowManager;
     return windowManager.running;
+}
+
+std::unique_ptr<PrivateDisplay::WindowManagerPause> PrivateDisplay::pauseWindowManager()
+{
+    if (! startWindowManager())
+        return nullptr;
+
+    // JUCE's ChildProcess keeps its process ID to itself.
+    juce::ChildProcess finder;
+    if (! finder.start (juce::StringArray { "pgrep", "-x", "-P", juce::String (getpid()), "openbox" }))
+        return nullptr;
+
+    const auto processId = finder.readAllProcessOutput().trim().getIntValue();
+    if (processId <= 0 || kill (processId, SIGSTOP) != 0)
+        return nullptr;
+
+    auto pause = std::make_unique<WindowManagerPause>();
+    pause->processId = processId;
+    return pause;
+}
+
+PrivateDisplay::WindowManagerPause::~WindowManagerPause()
+{
+    kill (processId, SIGCONT);
 }
 
 bool PrivateDisplay::windowManagerRuns (void* xDisplay)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /** An X server of this test program's own (Xvfb, 1920 x 1080), for tests that
     click into windows and read the screen, or that need a window manager: on
     the display the other tests share, their windows, focus changes and pointer
@@ -18,6 +20,15 @@ public:
     /** Starts a window manager (openbox) on that server once, and waits until it
         manages the screen; false when it did not. Call after useForThisProgram(). */
     static bool startWindowManager();
+
+    /** Stops the window manager's process (SIGSTOP) until the returned object
+        goes: a window manager too busy to answer for that long. */
+    struct WindowManagerPause
+    {
+        ~WindowManagerPause();
+        int processId = 0;
+    };
+    static std::unique_ptr<WindowManagerPause> pauseWindowManager();
 
     /** Whether a window manager says, on the root window of that X connection
         (a `Display*`), that it runs. */
