@@ -276,9 +276,8 @@ def chunk_weights(x, g, loud_weight=1.0, soft_weight=1.0):
     below with the knob at LOUD_TOP_GAIN or above. BOOST played softly at
     full gain is furthest from the amplifier (its level 1.4 to 1.9 dB short),
     and there the committed model's loss, which the relative loss divides by,
-    is largest: with the ratio raised to a high power, its chunks weigh a
-    thirtieth of a well-played chunk's for the same error, and every
-    fine-tuning left their level where it was."""
+    is about three times the median chunk's: the same error weighs a third as
+    much, and every fine-tuning left their level where it was."""
     weights = loud_weights(x, g, loud_weight)
     return torch.where(soft_at_gain(x, g, LOUD_TOP_GAIN), weights * float(soft_weight), weights)
 
