@@ -888,7 +888,9 @@ WHERE_THE_MODELS_MISS = [
     "minutes) bettered 38 or 39 of its 40 cases, but each lost one or two by up to 0.4 points;",
     "a blend of the two best (nine parts of one to one of the other, `train.py blend`) lost",
     "none and replaced BOOST: all 40 cases better, the riff played softly at full gain from",
-    "13.2 to 9.3 %, but the level there is still 1.4 to 1.8 dB short.",
+    "13.2 to 9.3 %, but the level there is still 1.4 to 1.8 dB short. Three fine-tunings that",
+    "weigh that playing more (`--soft-weight`) brought its level at best about 0.5 dB closer,",
+    "but each lost 5 to 9 other cases (by up to a point), and their blends with the model too.",
 ]
 
 # The goal every held-out case of the report's tables is measured against.
