@@ -261,6 +261,27 @@ def loud_weights(x, g, loud_weight):
     return torch.where(loud, torch.tensor(float(loud_weight)), torch.tensor(1.0))
 
 
+SOFT_TOP_PEAK_DB = -18.0       # `--soft-weight` counts the chunks played at this peak (dBFS) and below
+
+
+def soft_at_gain(x, g, lowest_gain):
+    """The chunks played at SOFT_TOP_PEAK_DB or below with the knob at lowest_gain or above."""
+    peak_db = 20 * torch.log10(x.abs().amax(dim=-1) + 1e-12)
+    return (peak_db <= SOFT_TOP_PEAK_DB + 0.01) & (g.mean(dim=-1) >= lowest_gain)
+
+
+def chunk_weights(x, g, loud_weight=1.0, soft_weight=1.0):
+    """Each chunk's weight under `--loud-weight` (`loud_weights`) and
+    `--soft-weight`: soft_weight for the chunks played at SOFT_TOP_PEAK_DB or
+    below with the knob at LOUD_TOP_GAIN or above. BOOST played softly at
+    full gain is furthest from the amplifier (its level 1.4 to 1.9 dB short),
+    and there the committed model's loss, which the relative loss divides by,
+    is about three times the median chunk's: the same error weighs a third as
+    much, and every fine-tuning left their level where it was."""
+    weights = loud_weights(x, g, loud_weight)
+    return torch.where(soft_at_gain(x, g, LOUD_TOP_GAIN), weights * float(soft_weight), weights)
+
+
 # `--anchor-weight` holds the chunks played within TOP_PEAK_DB of full scale
 # with the knob at ANCHOR_GAIN or above near the committed model. Every
 # fine-tuning that won the quiet and low-gain cases lost a few of the
@@ -545,7 +566,8 @@ def update_average(average, net):
 def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_tune=False,
           start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
           sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX, loud_weight=1.0, anchor_weight=0.0,
-          anchor_gain=ANCHOR_GAIN, power=RATIO_POWER, per_window=False, high_band=0.0, floor_db=QUIET_FLOOR_DB):
+          anchor_gain=ANCHOR_GAIN, power=RATIO_POWER, per_window=False, high_band=0.0, floor_db=QUIET_FLOOR_DB,
+          soft_weight=1.0):
     global low_band_weight, low_band_box, ratio_power, high_band_weight, quiet_floor_db
     low_band_weight, low_band_box, ratio_power, high_band_weight = low_band, box, power, high_band
     quiet_floor_db = floor_db
@@ -589,9 +611,13 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
         print(f"fine-tuning from {start_from or 'the committed model'} (step {step}); {validation(net)[2]}",
               flush=True)
     reference = reference_losses(committed_net(name), x, g, t, per_window) if relative else None
-    weights = loud_weights(x, g, loud_weight) if loud_weight != 1.0 else None
-    if weights is not None:
-        print(f"{int(torch.sum(weights != 1.0))} loud chunks at full gain weigh {loud_weight:g}", flush=True)
+    weights = chunk_weights(x, g, loud_weight, soft_weight) if (loud_weight, soft_weight) != (1.0, 1.0) else None
+    if loud_weight != 1.0:
+        print(f"{int(torch.sum(loud_at_gain(x, g, LOUD_TOP_GAIN)))} loud chunks at full gain weigh {loud_weight:g}",
+              flush=True)
+    if soft_weight != 1.0:
+        print(f"{int(torch.sum(soft_at_gain(x, g, LOUD_TOP_GAIN)))} soft chunks at full gain weigh {soft_weight:g}",
+              flush=True)
     held = loud_at_gain(x, g, anchor_gain) if anchor_weight > 0.0 else None
     if held is not None:
         anchors = committed_outputs(committed_net(name), x, g, held)
@@ -851,17 +877,20 @@ WHERE_THE_MODELS_MISS = [
     "training generator's -24 dBFS clip (a sine sweep's quiet low start) FLAT, FLAT_PWR and",
     "BOOST_PWR play 3 to 8 dB too much below 200 Hz, nearly all of their error (FLAT's at",
     "g = 0.75 too). BOOST's level is off across the band in a pattern over the knob (about",
-    "-0.7 dB at 0 played softly, +0.6 to +1.3 dB at 0.5 to 0.75, -1.4 to -1.9 dB at full gain",
-    "played at -24 and -36 dBFS, there also 3.7 to 8.5 dB short below 200 Hz). Refitting the",
+    "-0.6 dB at 0 played softly, +0.5 to +1.1 dB at 0.5 to 0.75, -1.4 to -1.8 dB at full gain",
+    "played at -24 and -36 dBFS, there also 2.1 to 7.2 dB short below 200 Hz). Refitting the",
     "dense layer alone (`refit.py`) against the committed model's ESR case by case lowered",
     "BOOST's and FLAT's worst cases by less than a point while 8 to 12 other cases got worse;",
     "against the ESR itself (`--absolute --power 1`) FLAT's worst fell from 29.6 to 20.6 % and",
-    "its riff's from 8.5 to 5.1 %, BOOST's riff's from 13.2 to 11.0 %, but 20 and 18 of their",
-    "40 cases got worse. None replaced a model: the rest of the gap is in the LSTM. Fine-tuning",
-    "BOOST's LSTM against the committed model (`--relative`, four runs of 25 to 83 minutes)",
-    "bettered 38 or 39 of its 40 cases (the best took the riff played softly at full gain from",
-    "13.2 to 9.2 %), but each lost one or two by up to 0.4 points, and the level there stayed",
-    "1.4 to 1.8 dB short.",
+    "its riff's from 8.5 to 5.1 %, the earlier BOOST's riff's from 13.2 to 11.0 %, but 20 and 18",
+    "of their 40 cases got worse. None replaced a model: the rest of the gap is in the LSTM.",
+    "Fine-tuning BOOST's LSTM against the committed model (`--relative`, four runs of 25 to 83",
+    "minutes) bettered 38 or 39 of its 40 cases, but each lost one or two by up to 0.4 points;",
+    "a blend of the two best (nine parts of one to one of the other, `train.py blend`) lost",
+    "none and replaced BOOST: all 40 cases better, the riff played softly at full gain from",
+    "13.2 to 9.3 %, but the level there is still 1.4 to 1.8 dB short. Three fine-tunings that",
+    "weigh that playing more (`--soft-weight`) brought its level at best about 0.5 dB closer,",
+    "but each lost 5 to 9 other cases (by up to a point), and their blends with the model too.",
 ]
 
 # The goal every held-out case of the report's tables is measured against.
@@ -900,14 +929,15 @@ def write_report(rows, held_out_seconds):
         "second rendered at several gains (a fifth of them ramping between two) and peak levels",
         "from -40 to 0 dBFS, the loss each window's error against its own level (ESR plus a",
         "pre-emphasised ESR), with truncated back-propagation over windows of 1024 samples and",
-        "a moving average of the weights kept where its validation score was best. FLAT,",
-        "FLAT_PWR and BOOST_PWR were then fine-tuned from those weights with a loss relative to",
-        "the model they were to replace (`--fine-tune --relative`), BOOST_PWR as a blend of two",
-        "such runs (`train.py blend`); each `logs/NAME.log` names its runs' options. A",
-        "fine-tuned or refitted model replaces the committed one only where it is no worse in",
-        "any case of the tables below (`candidate.py NAME`). The committed models were trained",
-        "with the loss floor of that time (`--batch-floor`), the first runs on a set rendered at",
-        "2 gains per second (today's tool renders 3). FLAT's runs, for example, were:",
+        "a moving average of the weights kept where its validation score was best. Each was",
+        "then fine-tuned from those weights with a loss relative to the model it was to replace",
+        "(`--fine-tune --relative`), BOOST_PWR and BOOST as blends of two such runs (`train.py",
+        "blend`); each `logs/NAME.log` names its runs' options. A fine-tuned or refitted model",
+        "replaces the committed one only where it is no worse in any case of the tables below",
+        "(`candidate.py NAME`). The committed models were trained with the loss floor of that",
+        "time (`--batch-floor`; BOOST's fine-tunings with the fixed one, `--quiet-floor-db`),",
+        "the first runs on a set rendered at 2 gains per second (today's tool renders 3). FLAT's",
+        "runs, for example, were:",
         "",
         "```sh",
         "cd tools/amp_model",
@@ -1084,6 +1114,8 @@ def main():
                    help="under --relative, how many times as often sweeps and held tones are drawn")
     t.add_argument("--loud-weight", type=float, default=1.0,
                    help="weigh the chunks played near full scale at full gain this many times")
+    t.add_argument("--soft-weight", type=float, default=1.0,
+                   help="weigh the chunks played softly (peak -18 dBFS or below) at full gain this many times")
     t.add_argument("--anchor-weight", type=float, default=0.0,
                    help="hold the loudest chunks at high gain this strongly to the committed model's output")
     t.add_argument("--anchor-gain", type=float, default=ANCHOR_GAIN,
@@ -1115,7 +1147,8 @@ def main():
         train(args.name, args.minutes, args.resume, args.until, args.peak_lr, args.final_lr, args.fine_tune,
               args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws,
               args.low_band_box, args.loud_weight, args.anchor_weight, args.anchor_gain, args.ratio_power,
-              args.per_window, args.high_band_weight, None if args.batch_floor else args.quiet_floor_db)
+              args.per_window, args.high_band_weight, None if args.batch_floor else args.quiet_floor_db,
+              args.soft_weight)
     elif args.command == "blend":
         blend(args.name, args.first, args.second, args.weight)
     elif args.command == "report":
