@@ -935,7 +935,7 @@ def write_report(rows, held_out_seconds):
         "blend`); each `logs/NAME.log` names its runs' options. A fine-tuned or refitted model",
         "replaces the committed one only where it is no worse in any case of the tables below",
         "(`candidate.py NAME`). The committed models were trained with the loss floor of that",
-        "time (`--batch-floor`; BOOST's fine-tunings with the fixed one, `--quiet-floor-db`),",
+        "time (`--batch-floor`; BOOST's fine-tunings with a floor per window, `--quiet-floor-db`),",
         "the first runs on a set rendered at 2 gains per second (today's tool renders 3). FLAT's",
         "runs, for example, were:",
         "",
