@@ -26,7 +26,7 @@ import torch
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from corpus import SAMPLE_RATE, make_di  # noqa: E402
+from corpus import SAMPLE_RATE, make_di, sweep  # noqa: E402
 from reference_amp import MODELS, ReferenceAmp  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -215,6 +215,14 @@ ratio_power = RATIO_POWER      # set by `train --ratio-power`
 # every window below it is weighed exactly as before.
 RATIO_TERM_BOUND = 1e12
 
+# `--absolute-weight` adds each example's own loss, this many times, to its
+# ratio term. Raised to a high power, a ratio below 1 weighs almost nothing:
+# the relative loss holds every window at least as good as the committed
+# model's but stops improving one as soon as it is a little better, so the
+# worst cases (the network cancelling the input to 30 dB at the knob's
+# bottom, 40 to 200 Hz) stayed nearly where they were.
+absolute_weight = 0.0          # set by `train --absolute-weight`
+
 
 def bounded_power(ratios, power):
     """ratios ** power up to RATIO_TERM_BOUND; past the ratio that reaches
@@ -232,13 +240,17 @@ def training_loss(prediction, target, reference=None, weights=None):
     loss on each example), the mean of the ratios to it raised to
     ratio_power (squared unless told), so that the examples the committed
     model plays best, and those where the network is furthest behind it,
-    weigh most: a replacement must not be worse anywhere.
+    weigh most: a replacement must not be worse anywhere (plus, with
+    `--absolute-weight`, each example's own loss).
     Weights, where given, multiply each example's term."""
     if reference is None:
         terms = loss_per_example(prediction, target)
     else:
-        ratios = bounded_power(loss_terms(prediction, target) / reference, ratio_power)
+        own = loss_terms(prediction, target)
+        ratios = bounded_power(own / reference, ratio_power)
         terms = ratios[..., 0] if ratios.shape[-1] == 1 else ratios[..., 0] + high_band_weight * ratios[..., 1]
+        if absolute_weight > 0.0:
+            terms = terms + absolute_weight * own[..., 0]
     return torch.mean(terms if weights is None else terms * weights)
 
 
@@ -399,6 +411,35 @@ def make_training_set(amp, seed, di_seconds=TRAIN_SECONDS):
     np.savez(cache + ".tmp.npz", x=x.numpy(), g=g.numpy(), t=t.numpy())
     os.replace(cache + ".tmp.npz", cache)
     return x, g, t
+
+
+# `--low-gain-sweeps` adds this many chunks of sine sweeps' low starts played
+# with the knob in its bottom LOW_GAIN_TOP. There the amplifier plays 40 to
+# 200 Hz some 30 dB below the DI, so the network must cancel its input to
+# that depth, and every model's worst held-out case is such a sweep; but the
+# set holds a handful of chunks like it (sweeps are a thirteenth of the DI,
+# their low start a third of that, the knob's bottom tenth a twelfth of the
+# draws).
+LOW_GAIN_TOP = 0.25
+
+
+def render_low_gain_sweeps(amp, seed, count):
+    """count chunks, each a sine sweep's first second (after its context) at
+    a constant gain drawn from the knob's bottom LOW_GAIN_TOP (a third of
+    them at 0) and a peak level drawn as for the rest of the set."""
+    rng = np.random.default_rng(seed)
+    xs, gs, ts = [], [], []
+    for _ in range(count):
+        x = sweep(rng, rng.uniform(1.5, 4.0))[:CONTEXT + CHUNK]
+        x = x * level_scale(x, draw_peak_db(rng))
+        gain = 0.0 if rng.random() < 1 / 3 else rng.uniform(0.0, LOW_GAIN_TOP)
+        g = np.full(CONTEXT + CHUNK, gain)
+        t = amp.process(x, g)
+        xs.append(x[CONTEXT:])
+        gs.append(g[CONTEXT:])
+        ts.append(t[CONTEXT:])
+    as_tensor = lambda a: torch.tensor(np.array(a), dtype=torch.float32)  # noqa: E731
+    return as_tensor(xs), as_tensor(gs), as_tensor(ts)
 
 
 def render_training_set(amp, seed, di_seconds):
@@ -567,15 +608,20 @@ def train(name, minutes, resume, until=None, peak_lr=4e-3, final_lr=1e-4, fine_t
           start_from=None, relative=False, di_seconds=TRAIN_SECONDS, low_band=0.0,
           sustained_draws=SUSTAINED_DRAWS, box=LOW_BAND_BOX, loud_weight=1.0, anchor_weight=0.0,
           anchor_gain=ANCHOR_GAIN, power=RATIO_POWER, per_window=False, high_band=0.0, floor_db=QUIET_FLOOR_DB,
-          soft_weight=1.0):
-    global low_band_weight, low_band_box, ratio_power, high_band_weight, quiet_floor_db
+          soft_weight=1.0, absolute=0.0, low_gain_sweeps=0):
+    global low_band_weight, low_band_box, ratio_power, high_band_weight, quiet_floor_db, absolute_weight
     low_band_weight, low_band_box, ratio_power, high_band_weight = low_band, box, power, high_band
+    absolute_weight = absolute
     quiet_floor_db = floor_db
     torch.set_num_threads(1)
     torch.manual_seed(1234)
     os.makedirs(CHECKPOINTS, exist_ok=True)
     amp = ReferenceAmp(name)
     x, g, t = make_training_set(amp, seed=100 + list(MODELS).index(name), di_seconds=di_seconds)
+    if low_gain_sweeps > 0:
+        extra = render_low_gain_sweeps(amp, 200 + list(MODELS).index(name), low_gain_sweeps)
+        x, g, t = (torch.cat([a, b]) for a, b in zip((x, g, t), extra))
+        print(f"{low_gain_sweeps} chunks of sweeps at low gain added", flush=True)
     validation = ValidationScore(name, amp, fine_tune)
     print(f"{name}: {len(x)} chunks of {CHUNK} samples", flush=True)
 
@@ -877,8 +923,8 @@ WHERE_THE_MODELS_MISS = [
     "training generator's -24 dBFS clip (a sine sweep's quiet low start) FLAT, FLAT_PWR and",
     "BOOST_PWR play 3 to 8 dB too much below 200 Hz, nearly all of their error (FLAT's at",
     "g = 0.75 too). BOOST's level is off across the band in a pattern over the knob (about",
-    "-0.6 dB at 0 played softly, +0.5 to +1.1 dB at 0.5 to 0.75, -1.4 to -1.8 dB at full gain",
-    "played at -24 and -36 dBFS, there also 2.1 to 7.2 dB short below 200 Hz). Refitting the",
+    "-0.5 dB at 0 played softly, +0.4 to +1.0 dB at 0.5 to 0.75, -1.4 to -1.8 dB at full gain",
+    "played at -24 and -36 dBFS, there also 1 to 7 dB short below 200 Hz). Refitting the",
     "dense layer alone (`refit.py`) against the committed model's ESR case by case lowered",
     "BOOST's and FLAT's worst cases by less than a point while 8 to 12 other cases got worse;",
     "against the ESR itself (`--absolute --power 1`) FLAT's worst fell from 29.6 to 20.6 % and",
@@ -891,6 +937,14 @@ WHERE_THE_MODELS_MISS = [
     "13.2 to 9.3 %, but the level there is still 1.4 to 1.8 dB short. Three fine-tunings that",
     "weigh that playing more (`--soft-weight`) brought its level at best about 0.5 dB closer,",
     "but each lost 5 to 9 other cases (by up to a point), and their blends with the model too.",
+    "A fine-tuning from the blend that adds each window's own loss to its ratio",
+    "(`--absolute-weight 10`) lost none and replaced BOOST again: all 40 cases better, the",
+    "riff played softly at full gain from 9.3 to 7.8 %, the level there still 1.7 to 1.8 dB short.",
+    "With 160 chunks of sweeps' low starts at the knob's bottom quarter added to the set",
+    "(`--low-gain-sweeps`), FLAT's worst case fell from 29.6 to 10.0 % and its riff's from 8.5",
+    "to 4.5 %, FLAT_PWR's worst from 27.4 to 18.7 %, but they lost 5 and 12 cases by up to 0.16",
+    "and 0.09 points (the riff at 0 dBFS and g = 0.5 to 1 among them), in every run and blend",
+    "tried, so neither replaced its model; BOOST and BOOST_PWR got worse on their sweeps.",
 ]
 
 # The goal every held-out case of the report's tables is measured against.
@@ -931,8 +985,9 @@ def write_report(rows, held_out_seconds):
         "pre-emphasised ESR), with truncated back-propagation over windows of 1024 samples and",
         "a moving average of the weights kept where its validation score was best. Each was",
         "then fine-tuned from those weights with a loss relative to the model it was to replace",
-        "(`--fine-tune --relative`), BOOST_PWR and BOOST as blends of two such runs (`train.py",
-        "blend`); each `logs/NAME.log` names its runs' options. A fine-tuned or refitted model",
+        "(`--fine-tune --relative`), BOOST_PWR as a blend of two such runs (`train.py blend`),",
+        "BOOST as one more such run from a blend, each window's own loss added to its ratio",
+        "(`--absolute-weight`); each `logs/NAME.log` names its runs' options. A fine-tuned or refitted model",
         "replaces the committed one only where it is no worse in any case of the tables below",
         "(`candidate.py NAME`). The committed models were trained with the loss floor of that",
         "time (`--batch-floor`; BOOST's fine-tunings with a floor per window, `--quiet-floor-db`),",
@@ -1126,6 +1181,10 @@ def main():
                    help="under --relative, divide by the committed model's loss on each window, not on the chunk")
     t.add_argument("--high-band-weight", type=float, default=0.0,
                    help="under --relative, add the ratio of the error above 2.5 kHz to the committed model's, this many times")
+    t.add_argument("--absolute-weight", type=float, default=0.0,
+                   help="under --relative, add each window's own loss, this many times, to its ratio term")
+    t.add_argument("--low-gain-sweeps", type=int, default=0,
+                   help="add this many chunks of sine sweeps' low starts played at the knob's bottom")
     t.add_argument("--quiet-floor-db", type=float, default=QUIET_FLOOR_DB,
                    help="weigh a window quieter than this RMS (dBFS) as if it were this loud")
     t.add_argument("--batch-floor", action="store_true",
@@ -1148,7 +1207,7 @@ def main():
               args.start_from, args.relative, args.di_seconds, args.low_band_weight, args.sustained_draws,
               args.low_band_box, args.loud_weight, args.anchor_weight, args.anchor_gain, args.ratio_power,
               args.per_window, args.high_band_weight, None if args.batch_floor else args.quiet_floor_db,
-              args.soft_weight)
+              args.soft_weight, args.absolute_weight, args.low_gain_sweeps)
     elif args.command == "blend":
         blend(args.name, args.first, args.second, args.weight)
     elif args.command == "report":
