@@ -428,34 +428,39 @@ def render_low_gain_sweeps(amp, seed, count):
     a constant gain drawn from the knob's bottom LOW_GAIN_TOP (a third of
     them at 0) and a peak level drawn as for the rest of the set."""
     rng = np.random.default_rng(seed)
-    xs, gs, ts = [], [], []
-    for _ in range(count):
-        x = sweep(rng, rng.uniform(1.5, 4.0))[:CONTEXT + CHUNK]
-        x = x * level_scale(x, draw_peak_db(rng))
-        gain = 0.0 if rng.random() < 1 / 3 else rng.uniform(0.0, LOW_GAIN_TOP)
-        g = np.full(CONTEXT + CHUNK, gain)
-        t = amp.process(x, g)
-        xs.append(x[CONTEXT:])
-        gs.append(g[CONTEXT:])
-        ts.append(t[CONTEXT:])
-    as_tensor = lambda a: torch.tensor(np.array(a), dtype=torch.float32)  # noqa: E731
-    return as_tensor(xs), as_tensor(gs), as_tensor(ts)
+
+    def played():
+        for _ in range(count):
+            x = sweep(rng, rng.uniform(1.5, 4.0))[:CONTEXT + CHUNK]
+            x = x * level_scale(x, draw_peak_db(rng))
+            gain = 0.0 if rng.random() < 1 / 3 else rng.uniform(0.0, LOW_GAIN_TOP)
+            yield x, np.full(CONTEXT + CHUNK, gain)
+    return rendered_chunks(amp, played())
 
 
 def render_training_set(amp, seed, di_seconds):
     di = make_di(TRAIN_SEED, di_seconds)
     rng = np.random.default_rng(seed)
-    xs, gs, ts = [], [], []
     starts = range(CONTEXT, len(di) - CHUNK + 1, CHUNK)
-    for _ in range(GAIN_DRAWS):
-        for start in starts:
-            x = di[start - CONTEXT:start + CHUNK]
-            x = x * level_scale(x, draw_peak_db(rng))
-            g = gain_track(rng)
-            t = amp.process(x, g)
-            xs.append(x[CONTEXT:])
-            gs.append(g[CONTEXT:])
-            ts.append(t[CONTEXT:])
+
+    def played():
+        for _ in range(GAIN_DRAWS):
+            for start in starts:
+                x = di[start - CONTEXT:start + CHUNK]
+                x = x * level_scale(x, draw_peak_db(rng))
+                yield x, gain_track(rng)
+    return rendered_chunks(amp, played())
+
+
+def rendered_chunks(amp, played):
+    """The chunks after their context, as tensors of input, gain and the
+    amplifier's output, for each (input, gain track) played with its context."""
+    xs, gs, ts = [], [], []
+    for x, g in played:
+        t = amp.process(x, g)
+        xs.append(x[CONTEXT:])
+        gs.append(g[CONTEXT:])
+        ts.append(t[CONTEXT:])
     as_tensor = lambda a: torch.tensor(np.array(a), dtype=torch.float32)  # noqa: E731
     return as_tensor(xs), as_tensor(gs), as_tensor(ts)
 
